@@ -271,9 +271,14 @@ class CTarvelEmu : public CEmuEngine {
   // Reads single characters until ".", "X" or "R" arrives, at most three
   // reads of 1000 ms without one: 0 accepted, 1 refused, -1 no answer.
   int WaitForRecordAnswer();
-  // Whether the SFR at address is the count of a timer the emulator has
-  // stopped (its run bits clear, read over the link); the read's failure.
-  unsigned char StoppedCount(LOCATE space, uint16_t address, bool& stopped);
+  // Writes the range, read back when `readBack` and written again when it
+  // differs, up to kAnswerTries tries.
+  unsigned char WriteChecked(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data, bool readBack);
+  // A count of a running timer: its run bits (`running`, of the SFR
+  // `control`) cleared, the count written and read back, the run bits set
+  // again and read back.
+  unsigned char WriteRunningCount(LOCATE space, uint16_t address, unsigned char count, uint16_t control,
+                                  unsigned char running);
   // One try: 0 accepted, 1 refused, -1 not sent or no answer.
   int SendRecordOnce(const std::string& record, int extraColon);
   // Up to kRecordTries tries: 0 accepted, else the last try's failure.

@@ -126,7 +126,7 @@ namespace {
 // pointer, the data pointer, the interrupt enable and priority registers,
 // the timer modes and timer 2's reload (the registers a step over the
 // emulator's memory writes back). Ports, timer counts (they count on while
-// the target is halted; see StoppedCount), serial and control registers
+// the target is halted; see WriteSpace), serial and control registers
 // (flags the chip sets) read what the chip made of it, and the high
 // priority register is not on every chip (read back where the chip has it,
 // see WriteSpace).
@@ -168,17 +168,6 @@ bool CountControl(uint16_t address, uint16_t& control, unsigned char& runBits) {
 
 }  // namespace
 
-unsigned char CTarvelEmu::StoppedCount(LOCATE space, uint16_t address, bool& stopped) {
-  stopped = false;
-  uint16_t control = 0;
-  unsigned char runBits = 0;
-  if (!CountControl(address, control, runBits) || (control == kT2con && !ChipHasSfr(kT2con))) return 0;
-  unsigned char value = 0;
-  if (unsigned char result = ReadSpace(space, control, control, &value); result != 0) return result;
-  stopped = (value & runBits) == 0;
-  return 0;
-}
-
 unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
   if (end < start) return emulink::LR_NOSEND;
@@ -187,12 +176,50 @@ unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end,
   // IPH keeps what is written on a chip that has it; elsewhere the host's
   // read-modify-write of it goes to no register and reads back anything.
   if (!readBack && id == 5 && start == kIph && end == kIph) readBack = ChipHasSfr(kIph);
-  if (!readBack && id == 5 && start == end) {
-    // A timer count keeps what is written while its timer is stopped (on
-    // the hardware a running timer counts on while the target is halted,
-    // and its count would read back other without any fault of the line).
-    if (unsigned char result = StoppedCount(space, start, readBack); result != 0) return result;
+  uint16_t control = 0;
+  unsigned char runBits = 0;
+  if (!readBack && id == 5 && start == end && CountControl(start, control, runBits) &&
+      (control != kT2con || ChipHasSfr(kT2con))) {
+    // A timer count keeps what is written while its timer is stopped. On
+    // the hardware a running timer counts on while the target is halted:
+    // its count is written with the timer stopped for the while.
+    unsigned char value = 0;
+    if (unsigned char result = ReadSpace(space, control, control, &value); result != 0) return result;
+    if ((value & runBits) != 0) return WriteRunningCount(space, start, data[0], control, value & runBits);
+    readBack = true;
   }
+  return WriteChecked(space, start, end, data, readBack);
+}
+
+unsigned char CTarvelEmu::WriteRunningCount(LOCATE space, uint16_t address, unsigned char count, uint16_t control,
+                                            unsigned char running) {
+  // The run bits one by one through the bit space: the flags the chip sets
+  // in the same register are not written.
+  auto runBitsTo = [&](unsigned char bit) -> unsigned char {
+    for (unsigned b = 0; b < 8; ++b) {
+      if ((running >> b & 1u) == 0) continue;
+      const auto at = static_cast<uint16_t>(control + b);
+      if (unsigned char result = WriteChecked(LOC_SFRBIT, at, at, &bit, false); result != 0) return result;
+    }
+    return 0;
+  };
+  unsigned char result = runBitsTo(0);
+  if (result == 0) result = WriteChecked(space, address, address, &count, true);
+  if (result == emulink::LR_CLOSED) return result;
+  // The timer runs again whatever became of the count; its run bits are
+  // read back.
+  unsigned char restored = emulink::LR_NOSEND;
+  for (int attempt = 0; attempt < kAnswerTries && restored != 0 && restored != emulink::LR_CLOSED; ++attempt) {
+    restored = runBitsTo(1);
+    unsigned char value = 0;
+    if (restored == 0) restored = ReadSpace(space, control, control, &value);
+    if (restored == 0 && (value & running) != running) restored = emulink::LR_INCOMPLETE;
+  }
+  return result != 0 ? result : restored;
+}
+
+unsigned char CTarvelEmu::WriteChecked(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data,
+                                       bool readBack) {
   const std::size_t n = std::size_t(end) - start + 1;
   std::vector<unsigned char> back(n);
   unsigned char result = emulink::LR_NOSEND;

@@ -471,47 +471,73 @@ TEST_F(LoggedIn, AnAnswerLongerThanAskedIsSpoiltAndReadAway) {
   }
 }
 
-// A timer count keeps what is written while its timer is stopped: then it
-// is read back, as the registers that keep their bytes are. A running timer
-// counts on while the target is halted (on the hardware), so its count is
-// taken on the acknowledgement: a read-back would differ without any fault
-// of the line. TH0 counts with TR1 too (timer 0 in mode 3).
-TEST_F(LoggedIn, ATimersCountIsReadBackWhileItsTimerIsStopped) {
+// A timer count keeps what is written while its timer is stopped, and is
+// read back. A running timer counts on while the target is halted (on the
+// hardware), so a read-back would differ without any fault of the line:
+// its run bits are cleared for the write (each through the bit space, so
+// the flags the chip sets in TCON or T2CON are not written), the count is
+// written and read back, and the run bits are set again and read back.
+// TH0 counts with TR1 too (timer 0 in mode 3).
+TEST_F(LoggedIn, ATimersCountIsWrittenAndReadBackWithItsTimerStopped) {
   struct Case {
     const char* name;
     uint16_t control;        // TCON or T2CON
     unsigned char value;     // its run bits
     uint16_t count;          // the count written
-    bool readBack;
+    std::vector<uint16_t> stopped;  // the run bits cleared for the write
   };
   const Case cases[] = {
-      {"TL0, timer 0 stopped", 0x88, 0x40, 0x8A, true},
-      {"TL0, timer 0 running", 0x88, 0x10, 0x8A, false},
-      {"TH0, timer 1 running (mode 3)", 0x88, 0x40, 0x8C, false},
-      {"TH0, both stopped", 0x88, 0xAF, 0x8C, true},
-      {"TH1, timer 1 stopped", 0x88, 0x10, 0x8D, true},
-      {"TH1, timer 1 running", 0x88, 0x40, 0x8D, false},
-      {"TL2, timer 2 stopped", 0xC8, 0x80, 0xCC, true},
-      {"TH2, timer 2 running", 0xC8, 0x04, 0xCD, false},
+      {"TL0, timer 0 stopped", 0x88, 0x40, 0x8A, {}},
+      {"TL0, timer 0 running", 0x88, 0x10, 0x8A, {0x8C}},
+      {"TH0, timer 1 running (mode 3)", 0x88, 0x40, 0x8C, {0x8E}},
+      {"TH0, both running", 0x88, 0xFF, 0x8C, {0x8C, 0x8E}},
+      {"TH0, both stopped", 0x88, 0xAF, 0x8C, {}},
+      {"TH1, timer 1 stopped", 0x88, 0x10, 0x8D, {}},
+      {"TH1, timer 1 running", 0x88, 0x40, 0x8D, {0x8E}},
+      {"TL2, timer 2 stopped", 0xC8, 0x80, 0xCC, {}},
+      {"TH2, timer 2 running", 0xC8, 0x04, 0xCD, {0xCA}},
   };
-  char read[32];
+  char line[64];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     emulator_->PokeMemory(5, c.control, {c.value});
     emulator_->ClearLog();
     unsigned char value = 0x5A;
     ASSERT_EQ(device_->WriteBlock(LOC_SFR, c.count, 1, &value, -1), EC_OK);
-    std::snprintf(read, sizeof read, "> 04 05 00 05 00 %02X 00 %02X", c.count, c.count);
-    EXPECT_EQ(Count(Requests(*emulator_), read), c.readBack ? 2u : 0u);
+    std::snprintf(line, sizeof line, "> 04 05 00 05 00 %02X 00 %02X", c.count, c.count);
+    EXPECT_EQ(Count(Requests(*emulator_), line), 2u);
+    for (uint16_t bit : c.stopped) {
+      for (int state : {0, 1}) {
+        std::snprintf(line, sizeof line, "> 02 07 00 07 00 %02X 00 %02X %02X", bit, bit, state);
+        EXPECT_EQ(Count(Requests(*emulator_), line), 1u) << line;
+      }
+    }
+    EXPECT_EQ(Count(Requests(*emulator_), "> 02 07 00 07 "), 2 * c.stopped.size());
     EXPECT_EQ(emulator_->Memory(5)[c.count], 0x5A);
+    EXPECT_EQ(emulator_->Memory(5)[c.control], c.value) << "the run bits and flags as they were";
   }
-  // A count of a stopped timer the line changed is written again.
-  emulator_->PokeMemory(5, 0x88, {0x00});
-  emulator_->AddFault({tarvel::Fault::FlipWrite, 0x8A, 0, 0, 5});
-  unsigned char value = 0x38;
-  ASSERT_EQ(device_->WriteBlock(LOC_SFR, 0x8A, 1, &value, -1), EC_OK);
-  EXPECT_EQ(Count(emulator_->Log(), "flip write"), 1u);
-  EXPECT_EQ(emulator_->Memory(5)[0x8A], 0x38);
+  // A count the line changed is written again, with the timer stopped or
+  // running; a run bit the line left clear is set again.
+  const struct {
+    const char* name;
+    unsigned char tcon;
+    tarvel::FaultSpec fault;
+  } faults[] = {
+      {"the count, timer stopped", 0x00, {tarvel::Fault::FlipWrite, 0x8A, 0, 0, 5}},
+      {"the count, timer running", 0x10, {tarvel::Fault::FlipWrite, 0x8A, 0, 0, 5}},
+      {"the run bit set again", 0x10, {tarvel::Fault::FlipWrite, 0x8C, 0, 1, 7}},
+  };
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.name);
+    emulator_->PokeMemory(5, 0x88, {f.tcon});
+    emulator_->ClearLog();
+    emulator_->AddFault(f.fault);
+    unsigned char value = 0x38;
+    ASSERT_EQ(device_->WriteBlock(LOC_SFR, 0x8A, 1, &value, -1), EC_OK);
+    EXPECT_EQ(Count(emulator_->Log(), "flip write"), 1u);
+    EXPECT_EQ(emulator_->Memory(5)[0x8A], 0x38);
+    EXPECT_EQ(emulator_->Memory(5)[0x88], f.tcon);
+  }
 }
 
 // IPH (0xB7) keeps what is written on the chips whose interrupt logic has

@@ -202,7 +202,7 @@ TEST(NoisyLine, AGoOrderTheHostNeverSentEndsWithSeventeen) {
 // A register write the line changed on the way, among those a run's
 // step-off and set-up send before the go: the registers that keep what is
 // written are read back and written again, so the run equals the clean one.
-// Timer counts are among them while their timer is stopped (a running one
+// Timer counts are among them (a running timer is stopped for the write: it
 // counts on while the target is halted).
 TEST(NoisyLine, AWriteTheLineChangedBeforeAGoIsWrittenAgain) {
   struct Case {
@@ -221,6 +221,10 @@ TEST(NoisyLine, AWriteTheLineChangedBeforeAGoIsWrittenAgain) {
       // period was 256 counts longer and every stop after it other, with
       // result 0.
       {"a stopped timer's count", &kTimer2Start, "flip-write:205:5:2"},
+      // TL2 of the running timer 2, written by the step-off of main's
+      // breakpoint: before, not read back, timer 2's period changed and the
+      // dumps differed, with result 0.
+      {"a running timer's count", &kTimer2, "flip-write:204:5"},
       // IPH of the 8052, its second write (the first is undone by the
       // reset after the load): before, not read back, every stop's dump
       // showed 0xB7 11 for 10, with result 0.
