@@ -4,7 +4,9 @@
 // the operations are those whose waits end at once when the answers run
 // out: data answers, the identity record, a control read, a memory write
 // and its acknowledgement, the synchronisation probe, the boot-loader
-// synchronisation and the identity answer.
+// synchronisation and the identity answer; for an input that starts with
+// ":", the answers to a boot-loader data record and its repeats (each try
+// pauses 10 ms, so only those inputs send one).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   link.ISP_Sync();
   link.ISP_GetID(first, second);
   link.WaitForAcknowledge(0);
+  if (size != 0 && data[0] == ':') link.ISP_WriteData(0x0100, buffer, 3, 1);
   return 0;
 }

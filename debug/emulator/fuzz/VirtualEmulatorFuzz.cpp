@@ -4,14 +4,18 @@
 // boot loader) and the trace point size (bit 1); the rest comes in pieces
 // of at most 64 bytes, each followed by a slice of the target's run, so
 // frames, records, memory writes and go orders meet a running program.
+// The whole input is also read as a fault's text (the tool's --fault).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "debug/emulator/tests/virtual/VirtualEmulator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  tarvel::FaultSpec fault;
+  tarvel::ParseFault(std::string(reinterpret_cast<const char*>(data), size), fault);
   tarvel::VirtualOptions options;
   options.bootLoader = (data[0] & 1) != 0;
   options.traceBank = (data[0] & 2) != 0;
