@@ -245,6 +245,9 @@ class CTarvelEmu : public CEmuEngine {
   // or for IPH its interrupt logic has four levels); the link alone knows
   // no chip.
   virtual bool ChipHasSfr(uint16_t) { return false; }
+  // Whether the chip has the 8052's timer 2: TL2/TH2 at 0xCC/0xCD, run by
+  // TR2 of T2CON (0xC8), where other chips keep other registers.
+  virtual bool ChipHasTimer2() { return false; }
   virtual int GetEraseForce() = 0;
   virtual int GetDevice() = 0;
   virtual unsigned char SetFrequency() = 0;

@@ -72,6 +72,12 @@ bool CTarvelDevice::ChipHasSfr(uint16_t address) {
   return false;
 }
 
+bool CTarvelDevice::ChipHasTimer2() {
+  // As the simulator decides it: the register tables name 0xC8 T2CON also
+  // where it is the 80C552's TM2IR or a compare timer's control.
+  return Has8052T2con(TraitsOfChipType(ChipRecord().chipType), ChipRecord().timerCount);
+}
+
 ERRORCODE CTarvelDevice::SetDebugControl(DebugControls* controls) {
   if (controls != nullptr) controls_ = *controls;
   return EC_OK;

@@ -213,6 +213,7 @@ class CTarvelDevice : public CTarvelEmu,
   void SetNewMonitor(unsigned long address) { newMonitor_ = address; }
   int GetEraseForce() override { return eraseForce_; }
   bool ChipHasSfr(uint16_t address) override;
+  bool ChipHasTimer2() override;
   void SetEraseForce(int flag) { eraseForce_ = flag; }
   int GetCFGTraceMode() const { return cfgTraceMode_; }
   void SetCFGTraceMode(int mode) { cfgTraceMode_ = mode; }

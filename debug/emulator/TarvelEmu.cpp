@@ -179,7 +179,7 @@ unsigned char CTarvelEmu::WriteSpace(LOCATE space, uint16_t start, uint16_t end,
   uint16_t control = 0;
   unsigned char runBits = 0;
   if (!readBack && id == 5 && start == end && CountControl(start, control, runBits) &&
-      (control != kT2con || ChipHasSfr(kT2con))) {
+      (control != kT2con || ChipHasTimer2())) {
     // A timer count keeps what is written while its timer is stopped. On
     // the hardware a running timer counts on while the target is halted:
     // its count is written with the timer stopped for the while.

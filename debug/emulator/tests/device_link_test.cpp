@@ -574,6 +574,33 @@ TEST_F(DeviceTest, TheHighPriorityRegisterIsReadBackOnTheChipsThatHaveIt) {
   }
 }
 
+// 0xCC is TL2, run by TR2 (0xC8 bit 2), on the chips with the 8052's timer
+// 2 only, as the simulator decides it; elsewhere 0xC8 is another register
+// (the 80C552's TM2IR, whose bit 2 is an interrupt flag; the 80C515's
+// T2CON, whose bit 2 is no run bit) though the register tables name it
+// T2CON, and no bit of it is written around a write of 0xCC.
+TEST_F(DeviceTest, OnlyThe8052sTimer2IsStoppedForAWriteOfItsCount) {
+  struct Case {
+    const char* name;
+    unsigned short chip;
+    bool timer2;
+  };
+  const Case cases[] = {{"80C52", 5, true}, {"80C552", 14, false}, {"80C515", 35, false}, {"80C51", 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tarvel::VirtualEmulator& emulator = StartEmulator(1);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR, c.chip);
+    ASSERT_EQ(device.CheckMachineState(), MS_READY);
+    emulator.PokeMemory(5, 0xC8, {0x04});
+    emulator.ClearLog();
+    unsigned char value = 0x77;
+    ASSERT_EQ(device.WriteBlock(LOC_SFR, 0xCC, 1, &value, -1), EC_OK);
+    EXPECT_EQ(Count(Requests(emulator), "> 02 07 00 07 00 CA 00 CA "), c.timer2 ? 2u : 0u);
+    EXPECT_EQ(Count(Requests(emulator), "> 04 05 00 05 00 CC 00 CC"), c.timer2 ? 2u : 0u);
+    EXPECT_EQ(emulator.Memory(5)[0xC8], 0x04);
+  }
+}
+
 // A code read goes between two configuration orders (the code map). A
 // configuration sets a mapping or a mode, so one the line cut (the
 // firmware's error 0x51) is sent again and the read gives the code; before,
