@@ -189,6 +189,10 @@ int CTarvelDevice::PowerUpSeq() {
 }
 
 bool CTarvelDevice::LogInFromScratch() {
+  // The log-in resets the target. Once the program has run, its state is
+  // gone and the runs' error latches, whether this log-in succeeds or a
+  // later one does: their stops would be a reset program's.
+  if (programRan_) errorState_ = EC_COMMFAIL;
   loginState_ = kPowerUpInProgress;
   programRan_ = false;
   unsigned char first = LogIn();

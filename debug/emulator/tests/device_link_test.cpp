@@ -158,27 +158,46 @@ TEST_F(DeviceTest, APowerUpReportIsHandledBeforeTheOperation) {
   EXPECT_EQ(device.GetErrorState(), EC_OK) << "no program had run";
 }
 
-// A power-up report after the program ran (or a status answer the line gave
-// the power-up bit): the set-up reset the target, so the runs' error
-// latches and no stop of the reset program is reported. Before, a run on a
-// noisy line went on from the reset with result 0 (the fourth stop of
-// emu_uart at main again, SP 08).
-TEST_F(DeviceTest, APowerUpReportAfterARunEndsTheRunsWithSeventeen) {
-  tarvel::VirtualEmulator& emulator = StartEmulator(1);
-  CTarvelDevice& device = MakeDevice(EM_EMULATOR);
-  ASSERT_EQ(device.CheckMachineState(), MS_READY);
-  const unsigned char loop[] = {0x80, 0xFE};  // SJMP $
-  ASSERT_EQ(device.WriteBlock(LOC_CODE, 0x100, 2, const_cast<unsigned char*>(loop), -1), EC_OK);
-  ASSERT_EQ(device.WritePCCounter(0x100), EC_OK);
-  device.SetGoMode(1);
-  ASSERT_EQ(device.Go(), EC_OK);
-  ASSERT_EQ(device.Halt(), EC_OK);
-  device.SetGoMode(0);
-  ASSERT_EQ(device.GetErrorState(), EC_OK);
-  emulator.SignalPowerUp();
-  unsigned char bytes[4] = {};
-  EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x40, 4, bytes, -1), EC_COMMFAIL);
-  EXPECT_EQ(device.GetErrorState(), EC_COMMFAIL);
+// After the program ran, a set-up or log-in that resets the target: the
+// runs' error latches and no stop of the reset program is reported.
+// - A power-up report (or a status answer the line gave the power-up bit).
+//   Before, a run on a noisy line went on from the reset with result 0 (the
+//   fourth stop of emu_uart at main again, SP 08).
+// - A link lost (the status unanswered) logs in again, at once or, while the
+//   emulator stays silent, at a later call. Before, once the emulator
+//   answered again the session went on from the reset with success (a line
+//   step stopped in the start-up code with result 0 on a noisy line).
+TEST_F(DeviceTest, AResetOfTheTargetAfterARunEndsTheRunsWithSeventeen) {
+  struct Case {
+    const char* name;
+    bool powerUp;  // else the link is lost
+  };
+  for (const Case& c : {Case{"a power-up report", true}, Case{"a log-in again", false}}) {
+    SCOPED_TRACE(c.name);
+    tarvel::VirtualEmulator& emulator = StartEmulator(1);
+    CTarvelDevice& device = MakeDevice(EM_EMULATOR);
+    ASSERT_EQ(device.CheckMachineState(), MS_READY);
+    const unsigned char loop[] = {0x80, 0xFE};  // SJMP $
+    ASSERT_EQ(device.WriteBlock(LOC_CODE, 0x100, 2, const_cast<unsigned char*>(loop), -1), EC_OK);
+    ASSERT_EQ(device.WritePCCounter(0x100), EC_OK);
+    device.SetGoMode(1);
+    ASSERT_EQ(device.Go(), EC_OK);
+    ASSERT_EQ(device.Halt(), EC_OK);
+    device.SetGoMode(0);
+    ASSERT_EQ(device.GetErrorState(), EC_OK);
+    unsigned char bytes[4] = {};
+    if (c.powerUp) {
+      emulator.SignalPowerUp();
+      EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x40, 4, bytes, -1), EC_COMMFAIL);
+    } else {
+      emulator.AddFault({tarvel::Fault::Silence, 0});
+      EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x40, 4, bytes, -1), EC_COMMFAIL);
+      emulator.ClearFaults();
+      EXPECT_EQ(device.ReadBlock(LOC_XDATA, 0x40, 4, bytes, -1), EC_OK) << "logged in again";
+      EXPECT_EQ(device.RetPCCounter(), device.ResetPCCounter()) << "the target was reset";
+    }
+    EXPECT_EQ(device.GetErrorState(), EC_COMMFAIL);
+  }
 }
 
 // Each fault of the virtual emulator, met by a memory read through a device
