@@ -47,6 +47,7 @@ ERRORCODE CTarvelDevice::Go() {
     return EC_COMMFAIL;
   }
   runStart_ = savedPC_ != 0 ? savedPC_ : newMonitor_ + kResetTrampoline;
+  haltSent_ = false;
   programRan_ = true;
   if (LinkFailed(Record(GoOrder()))) return EC_COMMFAIL;
   SetRun(1);
@@ -97,6 +98,7 @@ ERRORCODE CTarvelDevice::Halt() {
   }
   // An emulator that cannot be reached gives no answer to the halt.
   if (CheckMachineState() != MS_READY) return EC_NOANSWER;
+  haltSent_ = true;
   unsigned char result = Record(HaltOrder());
   if (result == emulink::LR_CLOSED) return EC_NOANSWER;
   // A halt whose answers the line spoilt: the status tells whether the
@@ -163,8 +165,12 @@ int CTarvelDevice::IsGo() {
   if (GetES() != 0) errorState_ = EC_COMMFAIL;
   if (runStart_ && errorState_ == EC_OK) {
     TraceMark mark;
-    // A full trace has lost its first points: only its mark is kept then.
-    if (!ReadTraceMark(mark) || ((stopStatus & emulink::ST_TRACEFULL) == 0 && !RunStartedAsSent(mark))) {
+    // A target stops by itself only in a breakpoint's patch; anywhere else
+    // a halt order the host never sent stopped it (a status order the line
+    // changed, 80 into 82). A full trace has lost its first points: only its
+    // mark is kept then.
+    if ((!haltSent_ && IsAddrInSoftBPArea(static_cast<uint32_t>(RetPCCounter())) == 0) || !ReadTraceMark(mark) ||
+        ((stopStatus & emulink::ST_TRACEFULL) == 0 && !RunStartedAsSent(mark))) {
       errorState_ = EC_COMMFAIL;
     } else {
       haltTrace_ = mark;

@@ -646,6 +646,9 @@ class CTarvelDevice : public CTarvelEmu,
   std::optional<std::chrono::steady_clock::time_point> busySince_;
   // Where the emulator's current run started, for RunStartedAsSent.
   std::optional<unsigned long> runStart_;
+  // The host sent a halt order during the current run: a stop the host did
+  // not ask for must be at a breakpoint's patch.
+  bool haltSent_ = false;
   bool programRan_ = false;  // a go was sent since the log-in
   // The trace the last run's stop left, with the host's trace orders sent
   // until then (HaltedAsLeft).

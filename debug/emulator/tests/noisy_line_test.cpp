@@ -127,18 +127,21 @@ RunResult RunOverRelay(double rate, unsigned seed) {
   return r;
 }
 
-// A program of the simulator's fixtures straight against the virtual
-// emulator with the given faults: two breakpoints (main and a handler),
-// four stops and dumps.
+// A program straight against the virtual emulator with the given faults:
+// two breakpoints (main and a handler, or a place after a long loop), four
+// stops and dumps.
 struct Program {
-  const char* file;
+  const char* file;     // in the source tree
   const char* chip;
   const char* options;  // the breakpoints, and any dump beside the common ones
 };
-const Program kNest = {"nest.omf", "4", "--break 0x109 --break 0xee"};
-const Program kTimer2 = {"t2.omf", "5", "--break 0xaa --break 0x8d"};
-const Program kTimer2Start = {"t2.omf", "5", "--break 0xb0 --break 0x8d"};  // main's TH2 = 0xFF
-const Program kTimer2Iph = {"t2.omf", "5", "--break 0xaa --break 0x8d --dump sfr:0xB0:16"};
+#define SIMULATOR_FIXTURE "debug/simulator/tests/fixtures/"
+const Program kNest = {SIMULATOR_FIXTURE "nest.omf", "4", "--break 0x109 --break 0xee"};
+const Program kTimer2 = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xaa --break 0x8d"};
+const Program kTimer2Start = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xb0 --break 0x8d"};  // main's TH2 = 0xFF
+const Program kTimer2Iph = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xaa --break 0x8d --dump sfr:0xB0:16"};
+// main, and after the CRC over 4 KB of code (a run of about 800 000 cycles)
+const Program kCrc = {"debug/emulator/tests/fixtures/emu/emu_crc.omf", "4", "--halt-mech 5 --break 0x96 --break 0xc7"};
 
 // With `log`, the virtual emulator logs to that file.
 RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, const std::string& log = "") {
@@ -147,7 +150,7 @@ RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, c
   if (!log.empty()) args.insert(args.end(), {"--log", log});
   Child emulator;
   if (!emulator.Start(args)) return {"tarvel-virtual did not start", -1};
-  const std::string program = devicetest::SourceDir() + "/debug/simulator/tests/fixtures/" + p.file;
+  const std::string program = devicetest::SourceDir() + "/" + p.file;
   RunResult r;
   r.out = Output("timeout 150 " + std::string(TARVEL_RUN) + " --mode emu --port " + emulator.pty + " --chip " +
                      p.chip + " " + p.options +
@@ -157,9 +160,10 @@ RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, c
 }
 
 // A go order the host never sent, made by the line of another order's
-// byte, runs the target while the host believes it halted. The run must
-// end with result 17, never report the state that run left as a stop's.
-TEST(NoisyLine, AGoOrderTheHostNeverSentEndsWithSeventeen) {
+// byte, runs the target while the host believes it halted; a halt order
+// the host never sent stops a run where no breakpoint is. The run must end
+// with result 17, never report the state that run left as a stop's.
+TEST(NoisyLine, AGoOrHaltOrderTheHostNeverSentEndsWithSeventeen) {
   struct Case {
     const char* name;
     const Program* program;
@@ -186,6 +190,11 @@ TEST(NoisyLine, AGoOrderTheHostNeverSentEndsWithSeventeen) {
       // A status order before the first run, while the host writes its
       // vectors and patches.
       {"a status order before the first run", &kTimer2, "status-go:0:900"},
+      // A status order of the CRC's run, 80 arriving as 82: the target
+      // stops where it is, in the CRC's loop (result 0 with that stop, when
+      // a stop needed no breakpoint; seen on a noisy line as a stop right
+      // after a step-off and one in main, on nest).
+      {"a status order during a run, as a halt", &kCrc, "status-halt:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -115,7 +115,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"go-flip", Fault::GoFlip, true, true},    {"status-go", Fault::StatusGo, true, true},
       {"drop-read", Fault::DropRead, true, true}, {"spoil-record", Fault::SpoilRecord, true, true},
       {"mute-records", Fault::MuteRecords, false, false}, {"lose-status", Fault::LoseStatus, true, true},
-      {"cut-config", Fault::CutConfig, true, true},
+      {"cut-config", Fault::CutConfig, true, true}, {"status-halt", Fault::StatusHalt, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -138,7 +138,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
     std::size_t second = arg.find(':');
     if (second != std::string::npos) {  // a space id after the address
       uint32_t space = 0;
-      if (f.kind == Fault::GoFlip || f.kind == Fault::StatusGo) {  // the orders let through first
+      if (f.kind == Fault::GoFlip || f.kind == Fault::StatusGo || f.kind == Fault::StatusHalt) {  // let through first
         if (!number(arg.substr(second + 1), out.skip)) return false;
         arg.resize(second);
         return number(arg, out.arg);
@@ -542,6 +542,8 @@ void VirtualEmulator::Feed(const unsigned char* bytes, std::size_t count) {
 void VirtualEmulator::HandleFirmware() {
   if ((input_[0] == 0x01 && FlipsIntoGo(Fault::GoFlip)) || (input_[0] == 0x80 && FlipsIntoGo(Fault::StatusGo)))
     input_[0] = 0x81;
+  else if (input_[0] == 0x80 && target_->Running() && TakeTurn(Fault::StatusHalt, goOrders_, "flip halt"))
+    input_[0] = 0x82;
   unsigned char command = input_[0];
   auto consume = [&](std::size_t n) {
     Record(HexLine('>', input_.data(), n));
@@ -561,7 +563,7 @@ void VirtualEmulator::HandleFirmware() {
       case 0x80:
         if (!LosesStatus()) Answer({StatusByte()});
         break;
-      case 0x81: target_->Go(), AfterRequest(); break;
+      case 0x81: ++goOrders_, target_->Go(), AfterRequest(); break;
       case 0x82: target_->RequestHalt(), AfterRequest(); break;
       case 0x83: {
         target_->ResetChip(), AfterRequest();

@@ -49,6 +49,8 @@ enum class Fault {
                  // first but `skip`) arrives with its first byte 0x81, a go order, once
   StatusGo,      // a status order (80) after `faultArg` trace-data reads (the first but `skip`)
                  // arrives as 0x81, a go order, once
+  StatusHalt,    // a status order (80) while the target runs, after `faultArg` go orders (the first
+                 // but `skip`), arrives as 0x82, a halt order, once
   CutConfig,     // the configuration order (01) after `skip` of them (from the fault's start) is
                  // refused with the error 0x51 (what a frame the line cut leaves), once
   LoseStatus,    // while the target runs, one status order in three (the first, the fourth, ...)
@@ -59,13 +61,14 @@ struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
-  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo, DropRead, CutConfig: the accesses or orders that would match
-                       // let through first
+  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo, StatusHalt, DropRead, CutConfig: the accesses or
+                       // orders that would match let through first
   int space = -1;      // MuteRead, DropRead: the wire space id it holds for (-1: every space); FlipWrite (-1: code)
 };
 
 // Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE[:SKIP]]", "go-flip:N[:SKIP]",
 // "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]", "lose-status:N", "cut-config:N",
+// "status-halt:N[:SKIP]",
 // "spoil-record:N", "mute-records", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
@@ -216,6 +219,7 @@ class VirtualEmulator {
   uint32_t resetsFailed_ = 0;
   uint32_t pcWrites_ = 0;    // program counter writes served (GoFlip)
   uint32_t traceReads_ = 0;  // trace-data reads served (StatusGo)
+  uint32_t goOrders_ = 0;         // go orders served (StatusHalt)
   uint32_t runningStatuses_ = 0;  // status orders while the target ran (LoseStatus)
   uint32_t statusesLost_ = 0;     // of them left unanswered
 };
