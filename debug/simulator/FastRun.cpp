@@ -834,6 +834,22 @@ template <int kStretch>
       if (watch & TDirectView::kWatchPins) core.pinsStale = 1;
     }
   };
+  // The marks of the program's write of an SFR that held `old`: the poll,
+  // and the A/D converter's part of the units' plan, are stale only where
+  // a bit they read changed (callgrind, the 8xC562's converter restarted
+  // by its interrupt: the handler's second ADCON write, which sets ADCS
+  // alone, cost a poll of ~230 host instructions, the first, which clears
+  // ADCI with no conversion planned before or after, a replan of ~160).
+  auto markWrite = [&](uint8_t address, uint8_t old) __attribute__((always_inline)) {
+    if (const uint8_t watch = view.watched[address]) {
+      const uint8_t now = sfr[address - 0x80];
+      if ((watch & TDirectView::kWatchPoll) && ((old ^ now) & view.pollBits[address]) != 0) core.pollStale = 1;
+      if (watch & TDirectView::kWatchUnits) core.unitsStale |= 1;
+      if ((watch & TDirectView::kWatchConverter) && ConverterPlanChanges(core, address, old, now))
+        core.unitsStale |= 2;
+      if (watch & TDirectView::kWatchPins) core.pinsStale = 1;
+    }
+  };
   auto setAcc = [&](uint8_t value) __attribute__((always_inline)) {
     acc = value;
     markSfr(kACC);
@@ -864,9 +880,9 @@ template <int kStretch>
     if (kStretch && (address == kSCON || address == kT2MOD)) return nullptr;
     return direct(address);
   };
-  auto afterWrite = [&](uint8_t address) __attribute__((always_inline)) {
+  auto afterWrite = [&](uint8_t address, uint8_t old) __attribute__((always_inline)) {
     if (address < 0x80) return;
-    markSfr(address);
+    markWrite(address, old);
     AfterPredictedWrite(address, CurrentChipTraits());
   };
   // The register bank: in a stretch PSW's, read where a register is (each
@@ -888,9 +904,9 @@ template <int kStretch>
   auto readBit = [&](uint8_t bit) __attribute__((always_inline)) { return (bitByte(bit) >> (bit & 7u) & 1u) != 0; };
   auto writeBit = [&](uint8_t bit, bool value) __attribute__((always_inline)) {
     uint8_t& byte = bitByte(bit);
-    const uint8_t mask = static_cast<uint8_t>(1u << (bit & 7u));
+    const uint8_t old = byte, mask = static_cast<uint8_t>(1u << (bit & 7u));
     byte = value ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
-    if (bit >= 0x80) markSfr(static_cast<uint8_t>(bit & 0xF8u));
+    if (bit >= 0x80) markWrite(static_cast<uint8_t>(bit & 0xF8u), old);
   };
   // A bit of TCON or T2CON: the step holds its write until the timers counted.
   // In a stretch also SCON's mode bits, which the horizon watches.
@@ -943,16 +959,17 @@ template <int kStretch>
   auto logicToDirect = [&](uint8_t op, int kind) __attribute__((always_inline)) {
     uint8_t* byte = writable(op1);
     if (byte == nullptr) return false;
-    const uint8_t b = (op & 0x0Fu) == 2 ? acc : op2;
-    *byte = static_cast<uint8_t>(kind == 0 ? *byte & b : kind == 1 ? *byte | b : *byte ^ b);
-    afterWrite(op1);
+    const uint8_t b = (op & 0x0Fu) == 2 ? acc : op2, old = *byte;
+    *byte = static_cast<uint8_t>(kind == 0 ? old & b : kind == 1 ? old | b : old ^ b);
+    afterWrite(op1, old);
     return true;
   };
   auto moveToDirect = [&](uint8_t address, uint8_t value) __attribute__((always_inline)) {
     uint8_t* byte = writable(address);
     if (byte == nullptr) return false;
+    const uint8_t old = *byte;
     *byte = value;
-    afterWrite(address);
+    afterWrite(address, old);
     return true;
   };
   // INC and DEC: 04 A, 05 direct (predicted), 06-07 @Ri, 08-0F Rn.
@@ -960,9 +977,10 @@ template <int kStretch>
     const unsigned form = op & 0x0Fu;
     uint8_t* byte = form >= 8 ? &reg(op) : form >= 6 ? indirect(op) : form == 5 ? writable(op1) : &acc;
     if (byte == nullptr) return false;
-    *byte = static_cast<uint8_t>(*byte + delta);
+    const uint8_t old = *byte;
+    *byte = static_cast<uint8_t>(old + delta);
     if (form == 4) markSfr(kACC);
-    if (form == 5) afterWrite(op1);
+    if (form == 5) afterWrite(op1, old);
     return true;
   };
   // The stack's bytes: the host's data size bounds SP, as StackSpace has it.
@@ -1019,7 +1037,7 @@ template <int kStretch>
       if (byte == nullptr) return false;
       const uint8_t value = *byte;
       *byte = static_cast<uint8_t>(value - 1);
-      afterWrite(op1);
+      afterWrite(op1, value);
       if (value != 1) next = relative(op2);
       return true;
     }
@@ -1142,8 +1160,9 @@ template <int kStretch>
       const uint8_t* from = stackByte(sp);
       uint8_t* to = writable(op1);
       if (from == nullptr || to == nullptr) return false;
+      const uint8_t old = *to;
       *to = *from;
-      afterWrite(op1);
+      afterWrite(op1, old);
       if (op1 != kSP) setSp(static_cast<uint8_t>(((sp - 1u) & 0xFFu) % stackSize()));
       return true;
     }

@@ -305,6 +305,16 @@ void TSimStep::PlanConverter(const ChipTraits& chip, TimerHorizon& h) {
   h.NotePerStep();
 }
 
+// PlanConverter reads ADCON's ADCS and ADCI alone: idle, a start is planned
+// with ADCS set and ADCI clear; converting, the conversion counts while
+// ADCI is clear. 0xA2 (the 8-bit and idle bits of kind 3) is planned again
+// whenever it changes.
+bool TSimStep::ConverterPlanChanges(const TMemoryAcc& core, uint8_t address, uint8_t old, uint8_t now) {
+  if (address != kADCON) return old != now;
+  if (core.adcIdle == 0) return ((old ^ now) & 0x10u) != 0;
+  return (old & 0x18u) == 0x08u || (now & 0x18u) == 0x08u;
+}
+
 // The converter's event in this step as PerformADC has it: the start
 // (which counts no cycles), or a result bit with ADCH and, in 10-bit
 // conversions, ADCON's two low result bits written on the arrays as its

@@ -372,6 +372,7 @@ struct PolledFamily {
   uint8_t count;
   uint8_t sfrCount;
   uint8_t sfr[kMaxPollSfrs];  // the SFR of each slot
+  uint8_t readBits[kMaxPollSfrs];  // the bits of each slot's SFR a row (or EA) reads
   uint8_t pcaSlot[6];         // CCON 0xD8, CCAPM0-CCAPM3 0xDA-0xDD, CMOD 0xD9 of the PCA request
   uint8_t t2Slot[2];          // 0xEA and TM2IR 0xC8 of the 80C552 timer 2 request
   PolledSource source[kMaxSources];
@@ -396,21 +397,30 @@ constexpr uint8_t SlotOf(PolledFamily& p, uint8_t sfr) {
 
 constexpr SlotBit SlotBitOf(PolledFamily& p, const Bit& b) {
   if (b.sfr == 0) return {kNoSlot, 0};
-  return {SlotOf(p, b.sfr), static_cast<uint8_t>(1u << b.bit)};
+  const SlotBit slotBit{SlotOf(p, b.sfr), static_cast<uint8_t>(1u << b.bit)};
+  p.readBits[slotBit.slot] = static_cast<uint8_t>(p.readBits[slotBit.slot] | slotBit.mask);
+  return slotBit;
+}
+
+// The slot of `sfr`, noting the bits of it a row reads.
+constexpr uint8_t ReadSlotOf(PolledFamily& p, uint8_t sfr, uint8_t bits) {
+  const uint8_t slot = SlotOf(p, sfr);
+  p.readBits[slot] = static_cast<uint8_t>(p.readBits[slot] | bits);
+  return slot;
 }
 
 constexpr PolledFamily Polled(const Family& f) {
   PolledFamily p{};
   p.count = f.count;
-  SlotOf(p, kIE);
+  ReadSlotOf(p, kIE, 0x80);  // EA
   for (unsigned n = 0; n < f.count; ++n) {
     const Source& s = f.source[n];
     PolledSource& q = p.source[n];
     q.test = s.request.test;
     q.maskA = s.request.maskA;
     q.maskB = s.request.maskB;
-    q.slotA = s.request.sfrA != 0 ? SlotOf(p, s.request.sfrA) : kNoSlot;
-    q.slotB = s.request.sfrB != 0 ? SlotOf(p, s.request.sfrB) : kNoSlot;
+    q.slotA = s.request.sfrA != 0 ? ReadSlotOf(p, s.request.sfrA, s.request.maskA) : kNoSlot;
+    q.slotB = s.request.sfrB != 0 ? ReadSlotOf(p, s.request.sfrB, s.request.maskB) : kNoSlot;
     q.enable = SlotBitOf(p, s.enable);
     q.low = SlotBitOf(p, s.low);
     q.high = SlotBitOf(p, s.high);
@@ -418,12 +428,13 @@ constexpr PolledFamily Polled(const Family& f) {
     AddSpread(p.low, s.low, n);
     AddSpread(p.high, s.high, n);
     if (s.request.test == Test::Pca) {
+      // CCON's flags of modules 0-3 and CF; bit 0 of CCAPM0-CCAPM3 and CMOD.
       constexpr uint8_t kPcaSfrs[6] = {0xD8, 0xDA, 0xDB, 0xDC, 0xDD, 0xD9};
-      for (unsigned i = 0; i < 6; ++i) p.pcaSlot[i] = SlotOf(p, kPcaSfrs[i]);
+      for (unsigned i = 0; i < 6; ++i) p.pcaSlot[i] = ReadSlotOf(p, kPcaSfrs[i], i == 0 ? 0x8F : 0x01);
     }
     if (s.request.test == Test::T2Of552) {
-      p.t2Slot[0] = SlotOf(p, 0xEA);
-      p.t2Slot[1] = SlotOf(p, 0xC8);
+      p.t2Slot[0] = ReadSlotOf(p, 0xEA, 0xD0);
+      p.t2Slot[1] = ReadSlotOf(p, 0xC8, 0x80);
     }
   }
   return p;

@@ -277,10 +277,12 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
   return taken;
 }
 
-void TSimStep::MarkPolledSfrs(uint8_t (&watched)[256]) {
+void TSimStep::MarkPolledSfrs(uint8_t (&watched)[256], uint8_t (&pollBits)[256]) {
   const PolledFamily& family = PolledFamilyOf(CurrentChipTraits().interrupts);
-  for (unsigned slot = 0; slot < family.sfrCount; ++slot) watched[family.sfr[slot]] |= TDirectView::kWatchPoll;
-  watched[kIE] |= TDirectView::kWatchPoll;
+  for (unsigned slot = 0; slot < family.sfrCount; ++slot) {
+    watched[family.sfr[slot]] |= TDirectView::kWatchPoll;
+    pollBits[family.sfr[slot]] |= family.readBits[slot];
+  }
   const ChipTraits& chip = CurrentChipTraits();
   if (chip.intPort < 4) watched[0x80u + 0x10u * chip.intPort] |= TDirectView::kWatchPins;
 }

@@ -52,6 +52,9 @@ struct TDirectView {
   // of that plan reads it.
   static constexpr uint8_t kWatchPoll = 1, kWatchUnits = 2, kWatchPins = 4, kWatchConverter = 8;
   uint8_t watched[256] = {};
+  // The bits of each kWatchPoll SFR that the poll reads: a fast
+  // instruction's write that changes none of them leaves its answer.
+  uint8_t pollBits[256] = {};
 
   // Whether the instruction of `length` bytes at `pc` is followed by the
   // one at pc + length (wrapped at 0xFFFF): a code view that ends below

@@ -36,7 +36,8 @@ void TSimProtocol::SimGo() { SimStep(); }
 void TSimProtocol::AttachDirectView(TDirectView* view) {
   if (view != nullptr) {
     for (uint8_t& entry : view->watched) entry = 0;
-    MarkPolledSfrs(view->watched);
+    for (uint8_t& entry : view->pollBits) entry = 0;
+    MarkPolledSfrs(view->watched, view->pollBits);
     MarkUnitSfrs(view->watched);
   }
   directView = view;

@@ -34,7 +34,8 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   // Marks the SFRs the registered chip's poll reads (kWatchPoll) and the
   // latch of its INT pins (kWatchPins), and those
   // a plan of its units' next event reads (kWatchUnits, FastUnits.cpp).
-  static void MarkPolledSfrs(uint8_t (&watched)[256]);
+  // `pollBits` takes the bits of each polled SFR that the poll reads.
+  static void MarkPolledSfrs(uint8_t (&watched)[256], uint8_t (&pollBits)[256]);
   static void MarkUnitSfrs(uint8_t (&watched)[256]);
   void ServiceInterrupt(uint32_t pc, uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh);
   void UpdateExtInt();
@@ -320,6 +321,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   bool PlanUnitHorizon(TimerHorizon& h);
   // The A/D converter's part of a units' horizon, also planned again alone.
   void PlanConverter(const ChipTraits& chip, TimerHorizon& h);
+  // Whether a write of the converter's SFR `address` from `old` to `now`
+  // may change that part of the plan (PlanConverter's answer).
+  static bool ConverterPlanChanges(const TMemoryAcc& core, uint8_t address, uint8_t old, uint8_t now);
   // The tail of an instruction of `cycles` within the horizon (false, nothing
   // changed, past it).
   bool HorizonTail(uint8_t cycles, TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr, FastRegisters& regs);

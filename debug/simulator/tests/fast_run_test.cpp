@@ -572,6 +572,13 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
                    {0x75, 0xC1, 0x02, 0x75, 0xCD, 0xFF, 0x75, 0xB8, 0x04, 0x75, 0xA8, 0x80, 0x75, 0xC8, 0x01,
                     0x04, 0x80, 0xFD}),
        256, 35, 3},
+      // 8xC562: the program sets ADCI in the middle of a conversion, which holds it, and clears
+      // it again two instructions later, which lets it count on; the next start clears the ADCI
+      // of its end. loop: MOV ADCON,#08h; INC A; ORL ADCON,#10h; INC A; INC A; ANL ADCON,#0EFh;
+      // INC A; INC A; INC A; SJMP loop.
+      {"ADCI set and cleared by the program during a conversion",
+       {0x75, 0xC5, 0x08, 0x04, 0x43, 0xC5, 0x10, 0x04, 0x04, 0x53, 0xC5, 0xEF, 0x04, 0x04, 0x04, 0x80, 0xF1},
+       256, 16, 3, 5},
   };
   for (const uint8_t timers : {2, 3}) {
     for (const Case& c : cases) {
