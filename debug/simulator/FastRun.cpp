@@ -1366,6 +1366,37 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
   PlanTimerHorizon(plan, QuietTailState(plan), horizon);
 }
 
+// RET's pops (FastInstruction) with RETI's levels and hold (DoRet): it
+// writes SP alone, which no plan reads. (Callgrind, the 8xC562's converter
+// restarted by its interrupt: RETI through the step's instruction path was
+// ~225 host instructions.)
+[[gnu::noinline]] bool TSimProtocol::FastReti(uint32_t& next, TMemoryAcc& core, const TDirectView& view,
+                                              FastArrays arrays) {
+  uint8_t* const sfr = arrays.sfr;
+  const uint32_t size = view.dataSize > 0 ? static_cast<uint32_t>(view.dataSize) : 256u;
+  const uint8_t sp = sfr[kSP - 0x80];
+  const uint8_t sp1 = static_cast<uint8_t>(((sp - 1u) & 0xFFu) % size);
+  if (sp >= arrays.dataSize || sp1 >= arrays.dataSize) return false;
+  next = static_cast<uint32_t>(arrays.data[sp]) << 8 | arrays.data[sp1];
+  sfr[kSP - 0x80] = static_cast<uint8_t>(((sp1 - 1u) & 0xFFu) % size);
+  if (const uint8_t watch = view.watched[kSP]) {
+    if (watch & TDirectView::kWatchPoll) core.pollStale = 1;
+    if (watch & TDirectView::kWatchUnits) core.unitsStale |= 1;
+    if (watch & TDirectView::kWatchConverter) core.unitsStale |= 2;
+    if (watch & TDirectView::kWatchPins) core.pinsStale = 1;
+  }
+  for (int level = 3; level >= 0; --level) {
+    if (core.levelInService[level] > 0) {
+      core.SetExecutionControl(0x32, core.levelInService[level]);  // RETI's control code
+      core.levelInService[level] = 0;
+      break;
+    }
+  }
+  core.interruptHold = 1;
+  if (callDepth > 0) --callDepth;
+  return true;
+}
+
 // The stretch is a function of its own so that the few values it keeps
 // stay in registers (among the values of RunFastLoop's other paths the
 // compiler kept them on the stack). Each instruction's front is the loop's:
@@ -1863,6 +1894,16 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         }
         next = (at + tabled.length) & 0xFFFFu;
         if (!FastInstruction<kInLoop>(opcode, code, next, secondDptr, core, *view, arrays, regs.bank)) {
+          // RETI's tail is a fast instruction's; the outer loop takes up the
+          // hold it sets.
+          if (opcode == 0x32 && FastReti(next, core, *view, arrays)) {
+            if (!fastTail(at, opcode, code, next, requests, polled)) {
+              fullTail(at, opcode);
+              takeTracePoint(at);
+              --left;
+            }
+            break;
+          }
           writeBack();
           pc = ExecuteStep(at, next, opcode, code[1], code[2], chip);
           core.pinsStale = 1;

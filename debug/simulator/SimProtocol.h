@@ -170,6 +170,12 @@ class TSimProtocol : public TSimStep {
   // clears, whose marks make the poll or the units' plan stale), else the
   // full one, after which the horizon is planned again.
   void EntryTail(const ChipTraits& chip, const QuickTailPlan& plan, TailState quiet, TimerHorizon& horizon);
+  // RETI on the arrays as the step makes it (the return address popped,
+  // the highest level in service ended through the host's
+  // SetExecutionControl, the hold for one instruction, the call trace):
+  // `next` the address it returns to; false, with nothing done, where a
+  // stack byte lies outside the view.
+  bool FastReti(uint32_t& next, TMemoryAcc& core, const TDirectView& view, FastArrays arrays);
 
  public:
   void BeginGo();
