@@ -13,11 +13,11 @@
 
 using namespace sim;
 
-void TSimStep::CompareAdcBit(unsigned index, float input) {
-  adcBits = static_cast<uint8_t>(index);
-  const unsigned trial = adcResult | (1u << (10 - index));
-  adcTrial = (adcRefHigh - adcRefLow) * static_cast<float>(trial) / 1024.0f + adcRefLow;
-  if (adcTrial < input) adcResult = static_cast<uint16_t>(trial);
+void TSimStep::CompareAdcBit(TMemoryAcc& core, unsigned index, float input) {
+  core.adcBits = static_cast<uint8_t>(index);
+  const unsigned trial = core.adcResult | (1u << (10 - index));
+  core.adcTrial = (core.adcRefHigh - core.adcRefLow) * static_cast<float>(trial) / 1024.0f + core.adcRefLow;
+  if (core.adcTrial < input) core.adcResult = static_cast<uint16_t>(trial);
 }
 
 void TSimStep::PerformADC(uint8_t cycles, int kind) {
@@ -48,7 +48,7 @@ void TSimStep::PerformADC(uint8_t cycles, int kind) {
     const unsigned lastIndex = eightBit ? 8 : 10;
     const unsigned index = std::min((adcCycles - 10u) / cyclesPerBit, lastIndex);
     if (index > adcBits) {
-      CompareAdcBit(index, input);
+      CompareAdcBit(*this, index, input);
       WriteRByteMem(kADCH, static_cast<uint8_t>(adcResult >> 2));
       uint8_t control = ReadRByteMem(kADCON);
       if (!eightBit) {

@@ -74,7 +74,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   void PerformADC(uint8_t cycles, int kind);
   // The comparison of result bit `index` with the channel's input voltage:
   // adcBits, adcTrial and adcResult as it leaves them.
-  void CompareAdcBit(unsigned index, float input);
+  // (Static, on the shared state found once: the fast run's AdcEvent
+  // calls it as well.)
+  static void CompareAdcBit(TMemoryAcc& core, unsigned index, float input);
 
   // The instruction after the one at `pc` by the shared opcode table, as
   // the hosts of the direct view answer HereNewAddress.
