@@ -237,7 +237,7 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) {
   // count), which the step must leave before its end.
   const bool units = state == TailState::Units;
   if (units && (!horizon.ownTimers || !UnitsWithin(cycles, horizon, core)))
-    return core.unitsStale != 0 && ReplannedTail(cycles, plan, state, horizon, core, sfr, regs);
+    return (core.unitsStale != 0 || horizon.steps == 0) && ReplannedTail(cycles, plan, state, horizon, core, sfr, regs);
   // The one-timer chips' timer (16 bits, reloaded at its overflow) counts
   // in the horizon only.
   if (plan.oneTimer) return false;
@@ -435,9 +435,30 @@ TSimStep::TailState TSimStep::QuietTailState(const QuickTailPlan& plan) {
 // instructions). (Out of the quick tail's path: a test of unitsStale at
 // every tail cost 1.4 host instructions a simulated instruction on the PCA
 // and 80C552 kinds.)
+// With nothing written, the horizon's steps are used up: where that is the
+// step in which the 80C552 family's PWM prescaler (0 in 0xFE) reaches 255,
+// the step takes the horizon's counts (the prescaler's wraps to 0, as the
+// step sets it), clocks the PWM counter (ClockPwm, whose counter and
+// outputs no other unit reads) and plans the next period (callgrind, the
+// 8xC562's converter: the full tail and the plan every 256th step were
+// ~3 host instructions a simulated one); any other bound is the full tail's.
 [[gnu::noinline]] bool TSimStep::ReplannedTail(uint8_t cycles, const QuickTailPlan& plan, TailState state,
                                                TimerHorizon& horizon, TMemoryAcc& core, uint8_t* sfr,
                                                FastRegisters& regs) {
+  if (core.unitsStale == 0) {
+    const ChipTraits& chip = CurrentChipTraits();
+    if (!horizon.units || horizon.ownTimers || chip.pwmKind != 2 || chip.compareTimerKind != 0 ||
+        horizon.stepByte != &gGlimmer.pwmPrescale || gGlimmer.pwmPrescale != 255 || sfr[0xFE - 0x80u] != 0)
+      return false;
+    horizon.steps = 1;
+    if (!HorizonTail(cycles, horizon, core, sfr, regs)) {
+      horizon.steps = 0;
+      return false;
+    }
+    ClockPwm(chip);
+    PlanTimerHorizon(plan, state, horizon);
+    return true;
+  }
   if (core.unitsStale == 2 && horizon.units) {
     core.unitsStale = 0;
     PlanConverter(CurrentChipTraits(), horizon);
