@@ -1439,7 +1439,7 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
 // their counts and the per-step counts at the end, the steps bounded by
 // the horizon's; with kSlow a count that takes the cycles of every few
 // steps has its prescaler in a register.
-template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
+template <bool kTraced, bool kReload, bool kUnits, bool kSlow, bool kConverter>
 [[gnu::noinline]] TSimProtocol::StretchEnd TSimProtocol::RunStretch(Stretch& s, TMemoryAcc& core,
                                                                     const TDirectView& view, FastArrays arrays,
                                                                     TimerHorizon* horizon) {
@@ -1480,6 +1480,12 @@ template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
   uint8_t slowSteps = kSlow ? *horizon->slowPrescale : 0;
   const uint8_t slowPeriod = kSlow ? horizon->slowPeriod : 0;
   uint32_t slowTicks = 0;
+  // The converter's cycle count is exact at the cycle count `adcBase`; the
+  // step that begins at or past `adcDue` reaches its threshold (PerformADC's
+  // rule, as AdvanceHorizon takes it), and AdcEvent takes it there.
+  bool converting = kConverter && horizon->adcCycles != nullptr;
+  uint32_t adcBase = cyclesBefore;
+  uint32_t adcDue = cyclesBefore + (kConverter ? horizon->adcThreshold - core.adcCycles : 0);
   StretchEnd end = StretchEnd::Before;
   while (serial != serialEnd) {
     const uint32_t at = nextPc;
@@ -1507,6 +1513,15 @@ template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
       s.opcode = opcode;
       end = StretchEnd::After;
       break;
+    }
+    if constexpr (kConverter) {
+      if (converting && static_cast<int32_t>(cycles - adcDue) >= 0) {
+        core.adcCycles = static_cast<uint8_t>(core.adcCycles + (cycles - adcBase));
+        AdcEvent(tabled.cycles, *horizon);
+        adcBase = cycles + tabled.cycles;
+        converting = horizon->adcCycles != nullptr;
+        adcDue = adcBase + (horizon->adcThreshold - core.adcCycles);
+      }
     }
     cycles += tabled.cycles;
     if constexpr (kSlow) {
@@ -1570,6 +1585,9 @@ template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
     if constexpr (kSlow) {
       *horizon->slowPrescale = slowSteps;
       AddTicks(horizon->slow, slowTicks);
+    }
+    if constexpr (kConverter) {
+      if (converting) core.adcCycles = static_cast<uint8_t>(core.adcCycles + (cycles - adcBase));
     }
     if constexpr (kReload) {
       *reload->low = reloadLow;
@@ -1881,7 +1899,8 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
         if (core.pinsStale == 0 && !polled && !requests &&
             (quiet == TailState::TimersStopped ||
              (((quiet == TailState::TimersRun && !horizon.units) ||
-               (quiet == TailState::Units && horizon.unitsInBulk && horizon.adcCycles == nullptr &&
+               (quiet == TailState::Units && horizon.unitsInBulk &&
+                (horizon.adcCycles == nullptr || (!horizon.reload.low && horizon.slowPrescale == nullptr)) &&
                 horizon.steps != 0 && core.unitsStale == 0)) &&
               horizon.worthwhile && !horizon.reload.baud && horizon.downLow == nullptr))) {
           stretch.nextPc = nextPc;
@@ -1898,6 +1917,8 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
                   ? (reloads ? RunStretch<kTraced, true, true, false>(stretch, core, *view, arrays, &horizon)
                      : horizon.slowPrescale != nullptr
                          ? RunStretch<kTraced, false, true, true>(stretch, core, *view, arrays, &horizon)
+                     : horizon.adcCycles != nullptr
+                         ? RunStretch<kTraced, false, true, false, true>(stretch, core, *view, arrays, &horizon)
                          : RunStretch<kTraced, false, true, false>(stretch, core, *view, arrays, &horizon))
               : reloads ? RunStretch<kTraced, true, false, false>(stretch, core, *view, arrays, &horizon)
                         : RunStretch<kTraced, false, false, false>(stretch, core, *view, arrays, &horizon);

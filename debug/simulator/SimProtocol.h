@@ -135,7 +135,9 @@ class TSimProtocol : public TSimStep {
   // at the end, and a write to an SFR the units' plan reads ends it.
   // `kSlow`: with a count that takes every few steps' cycles (the horizon's
   // `slow`), whose prescaler counts in a register.
-  template <bool kTraced, bool kReload, bool kUnits, bool kSlow>
+  // `kConverter`: with an A/D conversion under way or to be started, whose
+  // events (AdcEvent) the stretch takes at the steps that reach them.
+  template <bool kTraced, bool kReload, bool kUnits, bool kSlow, bool kConverter = false>
   StretchEnd RunStretch(Stretch& s, TMemoryAcc& core, const TDirectView& view, FastArrays arrays,
                         TimerHorizon* horizon);
   // A loop of one or two instructions whose repeats change nothing but
