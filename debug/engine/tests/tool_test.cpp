@@ -1001,8 +1001,9 @@ TEST(PathwiseDebugSession, ALineStepRunsTheLinesLoopOnTheEmulatorInOneGo) {
   // into each line stops at the next line with simulation's registers and
   // sum, after one go order a step: the loop runs on the chip up to the
   // only line start it leaves for. Before, each pass stopped at both
-  // branches and simulated them over the link: the first step ran into the
-  // 10 s deadline (reason=timeout at 0x0468) after some 190 go orders.
+  // branches and simulated them over the link: the first step did not
+  // reach line 17 within the command's 10 s deadline (it stopped mid-line
+  // 16 with reason=timeout, or with 17 when the link's wait limit ran out).
   auto kept = [](const std::string& out) {
     std::string text = StopsRegistersAndFrames(out);
     for (const std::string& line : Lines(out, "xdata ")) text += line + "\n";
