@@ -16,7 +16,7 @@ constexpr const char* kNone = "*NONE*";
 void setScopeBindingHooks(const CpppScopeBindingHooks& hooks) { bindingHooks = hooks; }
 
 CpppIdentEntry::CpppIdentEntry(const char* text, int32_t keyword, int32_t pragma)
-    : spelling(text), outputName(text), keywordCode(keyword), pragmaCode(pragma) {
+    : spelling(text), outputName(spelling), keywordCode(keyword), pragmaCode(pragma) {
   CpppIdentTable::global().insert(spelling.text(), this);
 }
 
@@ -114,7 +114,10 @@ void CpppIdent::rebind(const CpppName& name) {
   auto* fresh = new (CpppIdentEntry::InUnit{}) CpppIdentEntry();
   if (!fresh) return;
   fresh->spelling = name;
-  fresh->outputName.assignText(entry_ ? entry_->outputName.text() : "");
+  if (entry_)
+    fresh->outputName = entry_->outputName;
+  else
+    fresh->outputName.assignText("");
   fresh->generated = wasGenerated;
   entry_ = fresh;
 }

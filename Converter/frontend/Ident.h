@@ -71,7 +71,7 @@ class CpppIdentEntry : public CpppTracked {
   CpppIdentEntry() : keywordCode(-1), pragmaCode(-1) {}  // a private entry
   // An entry of the spelling that the table stores itself (findOrAdd).
   struct Unlisted {};
-  CpppIdentEntry(const char* text, Unlisted) : spelling(text), outputName(text), keywordCode(-1), pragmaCode(-1) {}
+  CpppIdentEntry(const char* text, Unlisted) : spelling(text), outputName(spelling), keywordCode(-1), pragmaCode(-1) {}
 };
 
 struct CpppIdentKey : CpppHashRecord {
@@ -111,6 +111,7 @@ class CpppIdent {
 
   const char* text() const;        // "*NONE*" for the empty handle
   const char* outputText() const;  // "*NONE*" for the empty handle
+  const CpppName* spelling() const { return entry_ ? &entry_->spelling : nullptr; }
   const CpppName* outputName() const { return entry_ ? &entry_->outputName : nullptr; }
   void setOutputName(const char* text);
   void rebind(const CpppName& name);

@@ -156,7 +156,7 @@ TEST_F(HashIdent, SameSpellingSameEntryCaseMatters) {
   EXPECT_FALSE(a.isKeyword());
   EXPECT_EQ(a.keywordCode(), -1);
   EXPECT_EQ(a.pragmaCode(), -1);
-  EXPECT_NE(a.entry()->spelling.record(), a.entry()->outputName.record());  // two records, equal text
+  EXPECT_EQ(a.entry()->spelling.record(), a.entry()->outputName.record());  // one record for both texts
 }
 
 namespace {
@@ -240,12 +240,26 @@ TEST_F(HashIdent, RebindMakesAPrivateEntry) {
   EXPECT_TRUE(renamed.isGenerated());
   EXPECT_EQ(renamed.entry()->spelling.record(), newName.record());  // shared, counted
   EXPECT_EQ(newName.record()->count, 2);
+  // The output text is the old entry's record, not a copy; a later output
+  // name of either entry leaves the other's alone.
+  EXPECT_EQ(renamed.entry()->outputName.record(), original.entry()->outputName.record());
+  original.setOutputName("_widget_d");
+  EXPECT_STREQ(renamed.outputText(), "_widget_c");
   CpppIdent fresh("widget");
   EXPECT_EQ(fresh, original);
   EXPECT_NE(fresh, renamed);
   EXPECT_STREQ(fresh.text(), "widget");
   CpppIdentEntry* found = nullptr;
   EXPECT_FALSE(CpppIdentTable::global().find("Widget_1", found));  // not in the table
+}
+
+TEST_F(HashIdent, ANewOutputNameLeavesTheSharedSpellingRecordAlone) {
+  CpppIdent made("gauge_reading");
+  EXPECT_EQ(made.entry()->spelling.record()->count, 2);
+  made.setOutputName("_gauge");
+  EXPECT_STREQ(made.text(), "gauge_reading");
+  EXPECT_STREQ(made.outputText(), "_gauge");
+  EXPECT_EQ(made.entry()->spelling.record()->count, 1);
 }
 
 TEST_F(HashIdent, EmptyHandle) {

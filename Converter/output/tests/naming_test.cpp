@@ -136,4 +136,26 @@ TEST_F(OutputNameTest, TheRoutineServesAnyHolderOfTheThreeFields) {
   EXPECT_EQ(assigned, 1);
 }
 
+TEST_F(OutputNameTest, TheDeclaredNameAndACNameOfTheSameTextShareTheSpellingsRecord) {
+  struct Case {
+    const char* spelling;
+    const char* cName;
+    bool cNameIsTheSpelling;
+  } cases[] = {{"speed", "speed", true}, {"Motor", "struct _5Motor", false}, {"(*r)", "(*r)", true}};
+  for (const Case& c : cases) {
+    CpppIdent identifier(c.spelling);
+    CpppNameRec* spelling = identifier.entry()->spelling.record();
+    CpppName cName(c.cName);
+    CpppNameRec* made = cName.record();
+    CpppName declared;
+    uint8_t assigned = 0;
+    ASSERT_TRUE(assignOutputNameOnce(identifier, declared, assigned, cName)) << c.spelling;
+    EXPECT_EQ(declared.record(), spelling) << c.spelling;
+    EXPECT_EQ(identifier.entry()->spelling.record(), c.cNameIsTheSpelling ? spelling : made) << c.spelling;
+    EXPECT_STREQ(identifier.text(), c.cName);
+    EXPECT_STREQ(declared.text(), c.spelling);
+    EXPECT_STREQ(identifier.outputText(), c.spelling);
+  }
+}
+
 }  // namespace
