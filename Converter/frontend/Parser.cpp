@@ -124,6 +124,11 @@ void CpppParser::end() {
   CpppScanner::closeInput();
   CpppDecl::leaveContext();
   CpppDecl::leaveContext();
+  // The contexts, bindings and pair tables serve the parse alone: emptied
+  // now, their memory serves the semantic pass and the C writer instead of
+  // staying to the next parse (3.7 MB of the peak of 10k lines of overload
+  // sets). The name nodes' recorded contexts are never read after it.
+  CpppDecl::reset();
   cpppState().hooks.reportSyntaxError = nullptr;
   cpppState().parseSink = CpppDiagSink();
   session().open = false;

@@ -408,6 +408,19 @@ TEST_F(DeclContextTest, LeavingAMemberBodyEnteredByItsQualifiedNameReturnsToTheO
   EXPECT_EQ(CpppDecl::currentDeclContext(), file);
 }
 
+// The contexts, bindings and pairs of a parse are dropped when it ends, not
+// at the next parse: the semantic pass never reads them. The tree stays,
+// and the next parse classifies its names afresh.
+TEST_F(ParserTest, AParseLeavesNoDeclarationContextsBehind) {
+  ParseOutcome first = parseSource("typedef int T;\nclass K { public: int m; };\nvoid f(T a) { K k; k.m = a; }\n");
+  ASSERT_EQ(first.result, 0) << first.messages;
+  EXPECT_EQ(CpppDecl::pairCount(), 0u);
+  EXPECT_NE(first.dump.find("ClassDef"), std::string::npos);
+  ParseOutcome second = parseSource("int T;\nvoid g() { T = 2; }\n");
+  EXPECT_EQ(second.result, 0) << second.messages;
+  EXPECT_EQ(CpppDecl::pairCount(), 0u);
+}
+
 }  // namespace
 
 namespace {
