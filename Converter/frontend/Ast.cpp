@@ -39,6 +39,7 @@
 
 #include "Converter/frontend/AddressMap.h"
 #include "Converter/frontend/Library.h"
+#include "Converter/frontend/Name.h"
 #include "Converter/frontend/Specifiers.h"
 
 static_assert(sizeof(CpppAst) == 48, "the node base as laid out in Ast.h");
@@ -55,6 +56,16 @@ namespace {
 // The marks records by node address. Made on first use and never
 // destroyed, so nodes deleted during exit still find it.
 CpppAddressMap& markTable() {
+  static auto* table = new CpppAddressMap;
+  return *table;
+}
+
+// The code strings by node address, each a text record of the name pools.
+// Apart from the marks: the C writer gives one to every class, class type
+// and member function it names, which made a marks record of 104 bytes and
+// a heap string for each (2.3 MB at the peak of 10k lines of overload sets).
+// Made on first use and never destroyed, like the marks table.
+CpppAddressMap& codeTable() {
   static auto* table = new CpppAddressMap;
   return *table;
 }
@@ -193,6 +204,10 @@ void CpppAst::baseDestructor() {
   if (hasMarks_) {
     delete static_cast<Marks*>(markTable().erase(this));
     hasMarks_ = false;
+  }
+  if (hasCode_) {
+    delete static_cast<CpppNameRec*>(codeTable().erase(this));
+    hasCode_ = false;
   }
   if (!outermost) return;
   while (!queue.empty()) {
@@ -554,12 +569,32 @@ void CpppAst::collectBrowseInfo(CpppBrowseCollector& collector) {
   for (int32_t i = 0; i < sonCount_; ++i) sons_[i]->collectBrowse(collector);
 }
 
-const std::string& CpppAst::codeString() const {
-  static const std::string none;
-  return hasMarks_ ? storedMarks()->code : none;
+std::string_view CpppAst::codeString() const {
+  if (!hasCode_) return {};
+  const auto* record = static_cast<const CpppNameRec*>(codeTable().find(this));
+  return record->text ? record->text : "";
 }
 
-void CpppAst::setCodeString(const std::string& text) { marks().code = text; }
+// An empty text leaves no record: it reads as the default.
+void CpppAst::setCodeString(const std::string& text) {
+  if (hasCode_) {
+    delete static_cast<CpppNameRec*>(codeTable().erase(this));
+    hasCode_ = false;
+  }
+  if (text.empty()) return;
+  auto* record = new CpppNameRec(text.c_str());
+  if (!record->text) {
+    delete record;
+    throw std::bad_alloc();
+  }
+  try {
+    codeTable().insert(this, record);
+  } catch (...) {
+    delete record;
+    throw;
+  }
+  hasCode_ = true;
+}
 
 bool CpppAst::qualProtection(CpppAst*) {
   if (std::ostream* out = cpppVerbose()) *out << "ERROR: call to qualProtection of CpppAst";

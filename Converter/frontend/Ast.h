@@ -34,6 +34,7 @@
 #include <iosfwd>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Ident.h"
@@ -98,7 +99,7 @@ class CpppAst : public CpppTracked {
   virtual CpppAst* newNode();                                   // 1
   virtual void cOutputNode(CpppOutput& writer);                // 2
   virtual void collectBrowseInfo(CpppBrowseCollector& collector);  // 3
-  virtual const std::string& codeString() const;                // 4
+  virtual std::string_view codeString() const;                  // 4
   virtual void setCodeString(const std::string& text);          // 5
   virtual bool qualProtection(CpppAst* protection);             // 6
   virtual CpppAst* getRefObject();                              // 7
@@ -291,7 +292,7 @@ class CpppAst : public CpppTracked {
   // The fields of the later passes that most nodes never set, kept apart
   // in a table by node address, so that a node of the tree carries one bit
   // for them (marks() makes them on first use; a node without them reads
-  // zeros).
+  // zeros). A node's code string lives in a table of its own (Ast.cpp).
   struct Marks {
     intptr_t firstSpecifier[3] = {0, 0, 0};  // first specifier of a category seen
     CpppAst** place2 = nullptr;              // a second recorded place
@@ -308,7 +309,6 @@ class CpppAst : public CpppTracked {
     uint8_t marker = 0;                      // member-function type maker (message 405)
     int32_t semanticWord = 0;                // kept for the semantic passes; carried over by copies
     int32_t dumpMark = 0;                    // pass of the last text dump that listed the node
-    std::string code;                        // codeString
   };
   Marks& marks();
   const Marks* marksIfAny() const { return hasMarks_ ? storedMarks() : nullptr; }
@@ -381,6 +381,7 @@ class CpppAst : public CpppTracked {
   bool hasMarks_ : 1 = false;  // the marks table holds a record for this node
   bool sonsLinked_ : 1 = false;  // a son's back-link was pointed into the array
   bool inlineSons_ : 1 = false;  // sons_ is the node's own cells (useInlineSons), no pooled array
+  bool hasCode_ : 1 = false;     // the code-string table holds a text for this node
 
  public:
   // In the byte after the flags: a node is 8 bytes smaller than with a

@@ -552,7 +552,7 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   CpppAst* friendClassList() override { return friendClasses; }
   CpppAst* friendOfClassList() override { return friendOf; }
-  std::string getTypeCode() override { return codeString(); }
+  std::string getTypeCode() override { return std::string(codeString()); }
 
   // The access a member of `base` with access `access` has in this class,
   // along the first-base derivation chain (an access singleton).
@@ -683,6 +683,6 @@ class CpppAst_Type_Enum : public CpppTypeInfo {
   explicit CpppAst_Type_Enum(CpppAst* name);
   void printType(std::ostream& out) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
-  std::string getTypeCode() override { return codeString(); }
+  std::string getTypeCode() override { return std::string(codeString()); }
   CpppAst* zeroInitializer() override;
 };

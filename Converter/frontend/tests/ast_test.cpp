@@ -644,6 +644,33 @@ TEST_F(Ast, MarksBelongToTheirNodeAndDieWithIt) {
   for (CpppAst* n : nodes) delete n;
 }
 
+// A code string is kept apart from the marks (a node with one only has no
+// marks record), replaced by the next text, gone with an empty one, and
+// goes with its node: a node made anew in the cell reads none.
+TEST_F(Ast, ACodeStringNeedsNoMarksAndDiesWithItsNode) {
+  const std::string longText(80, 'q');
+  struct Step {
+    std::string text;
+    const char* reads;
+  } steps[] = {{"3Foo", "3Foo"}, {"go__5TwiceFv", "go__5TwiceFv"}, {longText, longText.c_str()}, {"", ""}, {"x", "x"}};
+  auto* node = new CpppAst_ExprList;
+  for (const Step& step : steps) {
+    node->setCodeString(step.text);
+    EXPECT_EQ(node->codeString(), step.reads) << step.text;
+    EXPECT_EQ(node->marksIfAny(), nullptr) << step.text;
+  }
+  node->setSemanticWord(5);
+  EXPECT_EQ(node->codeString(), "x");
+  void* cell = node;
+  delete node;
+  auto* fresh = new CpppAst_ExprList;
+  if (CpppNodeCells::kUnitCellsReused) {
+    EXPECT_EQ(static_cast<void*>(fresh), cell);
+  }
+  EXPECT_EQ(fresh->codeString(), "");
+  delete fresh;
+}
+
 // A list's array starts small and widens while its capacity stays what the
 // growth rules say; a reserved capacity is taken at once. Two lists grown in turn get their arrays from
 // the same pools one after the other, so a son written past the end of a
