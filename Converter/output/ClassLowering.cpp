@@ -101,6 +101,7 @@ bool hasCLinkage(CpppObjectInfo* object) { return object && object->linkage == C
 struct ClassNaming {
   std::string path;   // the mangled path name
   std::string cType;  // "struct _3Foo"
+  CpppName cName;     // the same text: the name map's record, which the names given it share
   size_t pushed = 0;  // entries pushed onto the class-name list
 };
 
@@ -128,18 +129,19 @@ ClassNaming nameClass(CpppOutput& out, CpppAst_Object_Class* object, const CpppI
   const bool cLinkage = hasCLinkage(object);
   naming.path = cLinkage ? std::string(identifier.outputText()) : qualifiedName(out.classNames);
   const int kind = isUnion ? (cLinkage ? 2 : 0) : (cLinkage ? 3 : 1);
-  naming.cType = nameMap().cNameFor(naming.path, kind);
+  naming.cName = nameMap().cNameFor(naming.path, kind);
+  naming.cType = naming.cName.text();
   return naming;
 }
 
-void assignNameNode(CpppAst* node, const std::string& cName) {
-  if (auto* name = cpppNodeAs<CpppAst_SimpleName>(node)) name->assignOutputName(CpppName(cName.c_str()));
+void assignNameNode(CpppAst* node, const CpppName& cName) {
+  if (auto* name = cpppNodeAs<CpppAst_SimpleName>(node)) name->assignOutputName(cName);
 }
 
 // The type's own name node and code string.
 void nameClassType(CpppAst_Type_Class* type, const ClassNaming& naming) {
   if (!type) return;
-  assignNameNode(type->son(0), naming.cType);
+  assignNameNode(type->son(0), naming.cName);
   type->setCodeString(naming.path);
 }
 
@@ -207,12 +209,12 @@ void nameMemberFunction(CpppAst_Object_Function* function, const std::string& qu
                                   ? staticMemberFunctionName(qualifier, base, code, isConst, isVolatile, interrupt)
                                   : memberFunctionName(qualifier, base, code, isConst, isVolatile, interrupt);
   function->setCodeString(mangled);
-  if (const std::string* existing = nameMap().find(mangled)) {
+  if (const CpppName* existing = nameMap().find(mangled)) {
     function->namedFlag = 1;
-    function->assignOutputName(CpppName(existing->c_str()));
+    function->assignOutputName(*existing);
     return;
   }
-  function->assignOutputName(CpppName(nameMap().cNameFor(mangled, kind).c_str()));
+  function->assignOutputName(nameMap().cNameFor(mangled, kind));
 }
 
 CpppHelperRequest helperRequest(CpppAst_Object_Function* function, const std::string& cType, bool withType) {
@@ -465,7 +467,7 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   const bool isUnion = type ? type->isUnion() : isKind(this, "UnionDef");
   CpppScope* scope = object ? object->scope : declaringScope;
   const ClassNaming naming = nameClass(out, object, identifier, scope, isUnion);
-  assignNameNode(nameNode, naming.cType);
+  assignNameNode(nameNode, naming.cName);
   nameClassType(type, naming);
   setCodeString(naming.path);
   if (type) {
@@ -473,7 +475,7 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
     type->virtualTableName = CpppName(("_VTBL_" + tag).c_str());
   }
   if (object && !object->hasOutputName()) {
-    object->assignOutputName(CpppName(naming.cType.c_str()));
+    object->assignOutputName(naming.cName);
     object->setCodeString(naming.path);
   }
 
@@ -498,8 +500,8 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
       // "this->" stands for the member function's this parameter, under
       // its C name.
       std::string text = reference->getIdentifier().text();
-      if (text.rfind("this->", 0) == 0) text = nameMap().cNameFor(parameterName("this", "arg"), 8) + text.substr(4);
-      assignNameNode(reference, text + type->virtualTableName.text());
+      if (text.rfind("this->", 0) == 0) text = nameMap().cNameFor(parameterName("this", "arg"), 8).text() + text.substr(4);
+      assignNameNode(reference, CpppName((text + type->virtualTableName.text()).c_str()));
     }
     type->virtualTableReferences.clear();
   }
@@ -651,7 +653,7 @@ void CpppAst_Object_Class::cOutputNode(CpppOutput& out) {
   }
   if (hasOutputName() || declarationMark) return;
   const ClassNaming naming = nameClass(out, this, identifier, scope, kind == kObjectUnion);
-  assignOutputName(CpppName(naming.cType.c_str()));
+  assignOutputName(naming.cName);
   setCodeString(naming.path);
   if (type && type->isClassOrUnion()) nameClassType(static_cast<CpppAst_Type_Class*>(type), naming);
   out.classNames.truncate(out.classNames.size() - naming.pushed);

@@ -52,18 +52,18 @@ std::string nameVariable(CpppAst_Object_Variable* variable, CpppOutput& out) {
       // whatever scope it is entered in.
       cName = declared;
     } else if (variable->isStaticDataMember()) {
-      cName = nameMap().cNameFor(staticDataMemberName(qualifiedName(out.classNames), declared), 7);
+      cName = nameMap().cNameFor(staticDataMemberName(qualifiedName(out.classNames), declared), 7).text();
     } else if (variable->isLocalStatic()) {
-      cName = nameMap().cNameFor(localStaticName(declared), 8);
+      cName = nameMap().cNameFor(localStaticName(declared), 8).text();
     } else if (storage == CpppSpec::storageArgument ||
                (variable->scope && variable->scope->isParameterScope() && storage != CpppSpec::storageTemporary)) {
-      cName = nameMap().cNameFor(parameterName(declared, "arg"), 8);
+      cName = nameMap().cNameFor(parameterName(declared, "arg"), 8).text();
     } else if (isFileScope(variable->scope) || (storage == CpppSpec::storageExtern && isFunctionLocal(variable->scope))) {
       // An extern declaration in a function names the file-scope object.
       if (variable->linkage == CpppSpec::linkageC)
-        cName = nameMap().cNameFor(variable->identifier.outputText(), 10);
+        cName = nameMap().cNameFor(variable->identifier.outputText(), 10).text();
       else
-        cName = nameMap().cNameFor(globalObjectName(declared), 9);
+        cName = nameMap().cNameFor(globalObjectName(declared), 9).text();
     } else if (isFunctionLocal(variable->scope) && declared != "_Return_Var") {
       // An automatic variable keeps its name, unless an earlier one of
       // the function has it, or it follows statements of its block and an
@@ -304,16 +304,16 @@ void CpppAst_EnumDef::cOutputNode(CpppOutput& out) {
   CpppAst* nameNode = son(0);
   out.classNames.push(nameNode->getIdentifier().outputText());
   const std::string path = qualifiedName(out.classNames);
-  const std::string& cName = nameMap().cNameFor(path, 4);
+  const CpppName& cName = nameMap().cNameFor(path, 4);
   // The path is the type's code in the C names of functions that take it.
   if (CpppTypeInfo* type = son(2)->asTypeInfo())
     if (type->codeString().empty()) type->setCodeString(path);
   // The definition's name, the type's name and the object all write it.
-  if (auto* name = cpppNodeAs<CpppAst_SimpleName>(nameNode)) name->assignOutputName(CpppName(cName.c_str()));
+  if (auto* name = cpppNodeAs<CpppAst_SimpleName>(nameNode)) name->assignOutputName(cName);
   if (CpppTypeInfo* type = son(2)->asTypeInfo())
-    if (auto* typeName = cpppNodeAs<CpppAst_SimpleName>(type->son(0))) typeName->assignOutputName(CpppName(cName.c_str()));
+    if (auto* typeName = cpppNodeAs<CpppAst_SimpleName>(type->son(0))) typeName->assignOutputName(cName);
   if (CpppAst* referred = nameNode->getRefObject())
-    if (CpppObjectInfo* object = referred->asObjectInfo()) object->assignOutputName(CpppName(cName.c_str()));
+    if (CpppObjectInfo* object = referred->asObjectInfo()) object->assignOutputName(cName);
   out.writeTemplate("%0 %1;%n%n", this);
   out.then([](CpppOutput& o) {
     o.classNames.pop();
@@ -402,7 +402,7 @@ void CpppAst_InterruptSpec::cOutputNode(CpppOutput& out) { writeNumberedSpec(out
 
 void nameObject(CpppObjectInfo* object, const std::string& mangled, int kind) {
   if (object->hasOutputName()) return;
-  object->assignOutputName(CpppName(nameMap().cNameFor(mangled, kind).c_str()));
+  object->assignOutputName(nameMap().cNameFor(mangled, kind));
 }
 
 std::string anonymousHolderName(CpppAst_Object_Variable* holder, CpppOutput& out) {

@@ -673,7 +673,7 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
   if (out.implicitThis) {
     // The object is the member function's "this" parameter, under the C
     // name every parameter takes.
-    const std::string self = nameMap().cNameFor(parameterName("this", "arg"), 8) + "->";
+    const std::string self = std::string(nameMap().cNameFor(parameterName("this", "arg"), 8).text()) + "->";
     if (reference) {
       out.writeText("(*(" + self + prefix + basePath + text.substr(text.size() > 3 ? 2 : 0) + ")");
     } else {

@@ -3,6 +3,7 @@
 #include "Converter/output/Naming.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -33,13 +34,17 @@ std::string localStaticName(std::string_view name) {
 
 uint32_t localStaticCounter() { return state().localStatics; }
 
-const std::string& CpppNameMap::cNameFor(std::string_view mangled, int kind) {
+const CpppName& CpppNameMap::cNameFor(std::string_view mangled, int kind) {
   auto it = entries_.find(mangled);
-  if (it == entries_.end()) it = entries_.emplace(std::string(mangled), makeCName(mangled, kind)).first;
+  if (it == entries_.end()) {
+    CpppName cName(makeCName(mangled, kind).c_str());
+    if (!cName.record() || !cName.record()->text) throw std::bad_alloc();
+    it = entries_.emplace(std::string(mangled), cName).first;
+  }
   return it->second;
 }
 
-const std::string* CpppNameMap::find(std::string_view mangled) const {
+const CpppName* CpppNameMap::find(std::string_view mangled) const {
   auto it = entries_.find(mangled);
   return it == entries_.end() ? nullptr : &it->second;
 }

@@ -104,7 +104,7 @@ TEST_F(ClassLowering, CLinkageNamesTheClassByItsIdentifier) {
   EXPECT_EQ(writeClasses({&c, &u}), "struct Regs{ char a;};union Word{ int w;};");
   // The map holds the plain identifiers.
   ASSERT_NE(nameMap().find("Regs"), nullptr);
-  EXPECT_EQ(*nameMap().find("Word"), "union Word");
+  EXPECT_STREQ(nameMap().find("Word")->text(), "union Word");
 }
 
 TEST_F(ClassLowering, NamesReachTheTypeTheObjectAndTheMap) {
@@ -119,7 +119,10 @@ TEST_F(ClassLowering, NamesReachTheTypeTheObjectAndTheMap) {
   // A pointer to the class is written with the C name.
   EXPECT_EQ(render(pointer(c.type), kStatementOrdinary, "p"), "struct _3Foo *p");
   ASSERT_NE(nameMap().find("3Foo"), nullptr);
-  EXPECT_EQ(*nameMap().find("3Foo"), "struct _3Foo");
+  EXPECT_STREQ(nameMap().find("3Foo")->text(), "struct _3Foo");
+  // The object and the type's name hold the map's record, not copies of it.
+  EXPECT_EQ(c.object->identifier.entry()->spelling.record(), nameMap().find("3Foo")->record());
+  EXPECT_EQ(c.type->son(0)->getIdentifier().entry()->spelling.record(), nameMap().find("3Foo")->record());
   // Written again, the class keeps its names.
   c.definition->outputFlag = true;
   EXPECT_EQ(writeClasses({&c}), "struct _3Foo{char _DUMMY;};");
@@ -160,6 +163,7 @@ TEST_F(ClassLowering, AMemberFunctionNameMetTwiceReusesTheFirstCName) {
   EXPECT_FALSE(first->namedFlag);
   EXPECT_TRUE(second->namedFlag);
   EXPECT_STREQ(second->identifier.text(), first->identifier.text());
+  EXPECT_EQ(second->identifier.entry()->spelling.record(), first->identifier.entry()->spelling.record());
   EXPECT_EQ(second->codeString(), "go__5TwiceFv");
 }
 

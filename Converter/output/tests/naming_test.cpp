@@ -73,13 +73,13 @@ TEST_F(NamingTest, LocalStaticCounterRunsOnAcrossUnits) {
 
 TEST_F(NamingTest, EqualMangledNamesGetOneCName) {
   CpppNameMap& map = nameMap();
-  const std::string& first = map.cNameFor("f__Fi", 12);
-  EXPECT_EQ(first, "_63_f__Fi");
+  const CpppName& first = map.cNameFor("f__Fi", 12);
+  EXPECT_STREQ(first.text(), "_63_f__Fi");
   // The second naming site meets the entry, whatever kind or setting it has.
   setHashPrefix(false);
-  EXPECT_EQ(map.cNameFor("f__Fi", 13), "_63_f__Fi");
+  EXPECT_STREQ(map.cNameFor("f__Fi", 13).text(), "_63_f__Fi");
   EXPECT_EQ(&map.cNameFor("f__Fi", 12), &first);
-  EXPECT_EQ(map.cNameFor("g__Fi", 12), "g__Fi");
+  EXPECT_STREQ(map.cNameFor("g__Fi", 12).text(), "g__Fi");
   ASSERT_NE(map.find("g__Fi"), nullptr);
   EXPECT_EQ(map.find("h__Fi"), nullptr);
   // Keys in byte order: capitals before small letters.
@@ -91,7 +91,7 @@ TEST_F(NamingTest, EqualMangledNamesGetOneCName) {
   EXPECT_EQ(keys, (std::vector<std::string>{"B", "_0x", "a", "f__Fi", "g__Fi"}));
   clearNameMap();
   EXPECT_TRUE(nameMap().empty());
-  EXPECT_EQ(nameMap().cNameFor("f__Fi", 12), "f__Fi");  // a new unit, prefix now off
+  EXPECT_STREQ(nameMap().cNameFor("f__Fi", 12).text(), "f__Fi");  // a new unit, prefix now off
 }
 
 class OutputNameTest : public NamingTest {
@@ -109,7 +109,7 @@ TEST_F(OutputNameTest, TheFirstCNameStays) {
   EXPECT_FALSE(name.extrasOrDefaults().outputNameAssigned);
   EXPECT_TRUE(name.extrasOrDefaults().outputName.empty());
 
-  name.assignOutputName(CpppName(nameMap().cNameFor(globalObjectName("count"), 9).c_str()));
+  name.assignOutputName(nameMap().cNameFor(globalObjectName("count"), 9));
   EXPECT_STREQ(name.identifier.text(), "_68__0count");
   EXPECT_STREQ(name.identifier.outputText(), "count");  // the output text is unchanged
   EXPECT_STREQ(name.extrasOrDefaults().outputName.text(), "count");  // the declared name
