@@ -2,8 +2,9 @@
 // fixed word followed by the C++ text of the type, so each class's special
 // members are declared and looked up under names of their own. The text is
 // taken whole, however long.
-#include <sstream>
+#include <string>
 
+#include "Converter/semantics/BorrowedStream.h"
 #include "Converter/semantics/Scope.h"
 #include "Converter/semantics/Statements.h"
 #include "Converter/semantics/TypeInfo.h"
@@ -12,10 +13,10 @@ namespace {
 
 void nameAfterType(CpppAst_SimpleName* name, const char* word, CpppSemContext& context) {
   CpppTypeInfo* type = name->son(0)->semTypeId(context.currentScope, false);
-  std::ostringstream text;
-  text << word;
-  if (type) type->printType(text);
-  std::string joined = text.str();
+  CpppBorrowedStream text;
+  *text << word;
+  if (type) type->printType(*text);
+  std::string joined = (*text).str();
   name->identifier = CpppIdent(joined.c_str());
 }
 

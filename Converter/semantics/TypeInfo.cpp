@@ -3,13 +3,12 @@
 #include "Converter/semantics/TypeInfo.h"
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Converter/semantics/BorrowedStream.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/PrimitiveTypes.h"
 #include "Converter/semantics/SemContext.h"
@@ -24,53 +23,6 @@ CpppRefList& sharedEmptyList() {
 }
 
 CpppTypeInfo* undefinedOr(CpppTypeInfo* type) { return type ? type : CpppTypes::undefinedType; }
-
-// A text stream borrowed from the few kept per thread, handed out empty and
-// with the default format. Why: an ostringstream made afresh (its locale
-// above all) cost about 1 900 instructions, and the first text of each
-// class made two (callgrind, 10k lines of overloads: 10.5 M for 2 146
-// classes). A text made while every kept stream is held (the base types
-// and parameters inside a text) gets one of its own.
-class BorrowedStream {
- public:
-  BorrowedStream() {
-    for (Slot& slot : keptSlots()) {
-      if (slot.inUse) continue;
-      if (!slot.stream) slot.stream = std::make_unique<std::ostringstream>();
-      slot.inUse = true;
-      slot_ = &slot;
-      stream_ = slot.stream.get();
-      stream_->str(std::string());
-      stream_->clear();
-      stream_->flags(std::ios_base::skipws | std::ios_base::dec);
-      stream_->precision(6);
-      stream_->width(0);
-      stream_->fill(' ');
-      return;
-    }
-    stream_ = &own_.emplace();
-  }
-  BorrowedStream(const BorrowedStream&) = delete;
-  BorrowedStream& operator=(const BorrowedStream&) = delete;
-  ~BorrowedStream() {
-    if (slot_) slot_->inUse = false;
-  }
-  std::ostringstream& operator*() { return *stream_; }
-
- private:
-  static constexpr std::size_t kKeptStreams = 4;
-  struct Slot {
-    std::unique_ptr<std::ostringstream> stream;  // made on first use
-    bool inUse = false;
-  };
-  static Slot (&keptSlots())[kKeptStreams] {
-    static thread_local Slot slots[kKeptStreams];
-    return slots;
-  }
-  Slot* slot_ = nullptr;  // the kept stream held, or null
-  std::ostringstream* stream_ = nullptr;
-  std::optional<std::ostringstream> own_;
-};
 
 }  // namespace
 
@@ -407,13 +359,13 @@ const std::string& CpppTypeInfo::typeText() {
     // No cut: two long types never share a text.
     std::vector<CpppTypeInfo*> levels;
     {
-      BorrowedStream probe;  // printSuffix also tells whether a level is one of them
+      CpppBorrowedStream probe;  // printSuffix also tells whether a level is one of them
       for (CpppTypeInfo* level = this; !level->hasText() && level->baseType && level->baseType != level &&
                                        level->printSuffix(*probe);
            level = level->baseType)
         levels.push_back(level);
     }
-    BorrowedStream text;
+    CpppBorrowedStream text;
     if (levels.empty()) {
       printType(*text);
     } else {
