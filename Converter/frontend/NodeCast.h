@@ -9,6 +9,7 @@
 // the casts and their name comparisons).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 
@@ -20,12 +21,19 @@ T* cpppNodeAs(N* node) {
     const std::type_info* type = nullptr;
     bool is = false;
   };
-  // Per thread: each translation runs on a thread of its own.
-  static thread_local Entry cache[32];
-  Entry& entry = cache[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 31];
-  if (entry.type != type) {
-    entry.is = dynamic_cast<T*>(node) != nullptr;
-    entry.type = type;
-  }
-  return entry.is ? static_cast<T*>(node) : nullptr;
+  // Per thread: each translation runs on a thread of its own. Two ways a
+  // slot, the newer answer first: two types a walk meets in turn that fall
+  // in one slot no longer displace each other (callgrind, 10k lines of the
+  // joined firmware programs: 8 771 real casts in the writer's cast walk
+  // with one way).
+  static thread_local Entry cache[2][32];
+  const std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) & 31;
+  Entry& newer = cache[0][slot];
+  if (newer.type == type) return newer.is ? static_cast<T*>(node) : nullptr;
+  Entry& older = cache[1][slot];
+  Entry found = older;
+  if (found.type != type) found = Entry{type, dynamic_cast<T*>(node) != nullptr};
+  older = newer;
+  newer = found;
+  return found.is ? static_cast<T*>(node) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/tests/FrontendFixture.h"
 #include "Converter/semantics/TypeInfo.h"
 
@@ -749,4 +750,37 @@ TEST_F(Ast, SixtyFourKSonsAndRepeatedTeardown) {
     // copy shares with its original (marked shared, so neither deletes them).
     EXPECT_EQ(liveSinceStart(), 2 + 29 * (round + 1)) << "round " << round;
   }
+}
+
+// cpppNodeAs answers from a small cache of the types already asked about;
+// asked about many node classes in turn, more than its slots hold, in an
+// order that brings each class back after others displaced it, every answer
+// is dynamic_cast's.
+TEST_F(Ast, NodeCastsAnswerAsDynamicCastWhateverTheOrder) {
+  std::vector<CpppAst*> nodes = {
+      new CpppAst_SimpleName,    new CpppAst_ConversionName, new CpppAst_ConstructorName, new CpppAst_DestructorName,
+      new CpppAst_QualName,      new CpppAst_RootQualName,   new CpppAst_MemPtrExpr,      new CpppAst_MemRefExpr,
+      new CpppAst_PtrMemPtrExpr, new CpppAst_PtrMemRefExpr,  new CpppAst_BinaryExpr,      new CpppAst_IndexExpr,
+      new CpppAst_ConstructExpr, new CpppAst_IfThenExpr,     new CpppAst_Cast,            new CpppAst_BuiltinCast,
+      new CpppAst_Delete,        new CpppAst_Integer,        new CpppAst_Boolean,         new CpppAst_Float,
+      new CpppAst_Character,     new CpppAst_String,         new CpppAst_EmptyExpr,       new CpppAst_FctBody,
+      new CpppAst_EmptyFunction, new CpppAst_IfElseStmt,     new CpppAst_SwitchStmt,      new CpppAst_DeclStmt,
+      new CpppAst_TestExpr,      new CpppAst_GlobalDestr,    new CpppAst_FctDecl,         new CpppAst_FctDeclHead,
+      new CpppAst_LinkageDecl,   new CpppAst_CtorInit,       new CpppAst_ClassSpec,       new CpppAst_ClassDefSpec,
+      new CpppAst_UnionDefSpec,  new CpppAst_ClassDef,       new CpppAst_ClassBody,       new CpppAst_FriendClass,
+      new CpppAst_InitDeclarator, new CpppAst_Pragma,        new CpppAst_ExprList,        new CpppAst};
+  const std::size_t n = nodes.size();
+  // Strides through the list: neighbours, pairs far apart, and returns to
+  // a class after every other one.
+  for (std::size_t stride : {std::size_t{1}, std::size_t{7}, std::size_t{19}, n - 1}) {
+    for (std::size_t step = 0; step < 4 * n; ++step) {
+      CpppAst* node = nodes[(step * stride + step / n) % n];
+      SCOPED_TRACE(node->kindName.c_str());
+      EXPECT_EQ(cpppNodeAs<CpppAst_Cast>(node), dynamic_cast<CpppAst_Cast*>(node));
+      EXPECT_EQ(cpppNodeAs<CpppAst_Expr>(node), dynamic_cast<CpppAst_Expr*>(node));
+      EXPECT_EQ(cpppNodeAs<CpppAst_OperExpr>(node), dynamic_cast<CpppAst_OperExpr*>(node));
+      EXPECT_EQ(cpppNodeAs<CpppAst_SimpleName>(node), dynamic_cast<CpppAst_SimpleName*>(node));
+    }
+  }
+  for (CpppAst* node : nodes) delete node;
 }
