@@ -282,7 +282,7 @@ void writeCall(CpppOutput& out, CpppAst* node, const CallForm& form) {
 
 bool writesBareCast(CpppAst* node) {
   if (isKind(node, "Cast")) return true;
-  auto* cast = dynamic_cast<CpppAst_BuiltinCast*>(node);
+  auto* cast = cpppNodeAs<CpppAst_BuiltinCast>(node);
   return cast && !cast->implicitCast;
 }
 

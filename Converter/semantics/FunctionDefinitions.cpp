@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/Specifiers.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/DroppedTrees.h"
@@ -168,7 +169,7 @@ void CpppAst_FctDecl::semPreAction(CpppSemContext& context) {
     CpppAst* specifiers = head->sonCount() > 0 ? head->son(0) : nullptr;
     if (specifiers && std::string_view(specifiers->kindName) == "DeclSpecList")
       for (int32_t i = 0; i < specifiers->sonCount(); ++i)
-        if (auto* body = dynamic_cast<CpppAst_ClassBody*>(specifiers->son(i))) body->outerScope = previousScope;
+        if (auto* body = cpppNodeAs<CpppAst_ClassBody>(specifiers->son(i))) body->outerScope = previousScope;
   }
   if (!isGeneratedDefinition()) context.currentScope = son(0)->semNameScope(context.currentScope);
   context.enterScope(this, kScopeFunction);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/ParserNodes.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -50,7 +51,7 @@ CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
 // The argument node at an index of a call still in its parsed form
 // (operator "()", callee, ExprList), or null for any other caller.
 CpppAst* parsedArgument(CpppAst* caller, int32_t index) {
-  if (!caller || !dynamic_cast<CpppAst_CallExpr*>(caller) || caller->sonCount() != 3) return nullptr;
+  if (!caller || !cpppNodeAs<CpppAst_CallExpr>(caller) || caller->sonCount() != 3) return nullptr;
   CpppAst* list = caller->son(2);
   if (std::string_view(list->kindName) != "ExprList" || index >= list->sonCount()) return nullptr;
   return list->son(index);
@@ -118,8 +119,8 @@ void copiesAsIs(CpppMatch& position, CpppTypeInfo* argument, CpppTypeInfo* param
 // The operand node at an argument index of a call (its parsed argument) or
 // of an operator expression (operator, operands), or null.
 CpppAst* operandNode(CpppAst* caller, int32_t index) {
-  if (!caller || dynamic_cast<CpppAst_CallExpr*>(caller)) return parsedArgument(caller, index);
-  if (!dynamic_cast<CpppAst_OperExpr*>(caller) || index + 1 >= caller->sonCount()) return nullptr;
+  if (!caller || cpppNodeAs<CpppAst_CallExpr>(caller)) return parsedArgument(caller, index);
+  if (!cpppNodeAs<CpppAst_OperExpr>(caller) || index + 1 >= caller->sonCount()) return nullptr;
   return caller->son(index + 1);
 }
 
