@@ -191,7 +191,7 @@ void CSampleView::GoToLine(int line, bool mark) {
 
 void CSampleView::ShowPCLine(int line) {
   if (line < 1 || line > GetLineCount()) return;
-  GoToLineStart(line - 1);
+  ShowExecutionLine(line - 1);
 }
 
 int CSampleView::GetLineAtY(int y) {
@@ -253,10 +253,9 @@ void CSampleView::OnOrigin() {
     debugger_->OpenModuleSource(module);
     return;
   }
-  // m_nPCLine is 1-based, the top line 0-based: a PC line off the screen
-  // goes to the third row.
-  if (m_nPCLine < m_nTopLine || m_nTopLine + GetScreenLines() < m_nPCLine + 1)
-    ScrollToLine(std::max(m_nPCLine - 3, 0));
+  // m_nPCLine is 1-based: a PC line off the screen, or just above the
+  // first row, goes to the third row.
+  ScrollLineToThirdRow(m_nPCLine - 1);
   InvalidateAll();
 }
 

@@ -37,8 +37,8 @@ class CSampleView : public CLucidEditView, public IDocView, public IGoToLine {
   // The caret to column 0 of the 1-based line, shown; `mark` sets the
   // marked-target-line flag on it alone.
   void GoToLine(int line, bool mark) override;
-  // The cursor to the start of the program counter's line (from 1), scrolled
-  // into view, without taking the focus: a stop must leave the window the
+  // The cursor to the start of the program counter's line (from 1), a line
+  // off the screen scrolled to the third row, without taking the focus: a stop must leave the window the
   // user steps in (the CPU window) active.
   void ShowPCLine(int line);
   // The line the debugger's commands act on (F2, Run to cursor): the

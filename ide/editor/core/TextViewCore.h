@@ -141,6 +141,15 @@ class CTextViewCore : public ILucidTextBufferView {
   CTextPos WordStart(CTextPos pos);
   CTextPos WordEnd(CTextPos pos);
   void EnsureVisible(CTextPos pos);
+  // The debugger's program-counter line (0-based): when it is not on the
+  // screen, or on the last whole row, the top line becomes two lines above
+  // it, so the line lands on the third row with the two before it in view
+  // (not above the first line). A line on the screen does not scroll.
+  void ScrollLineToThirdRow(int line);
+  // The cursor, anchor and an empty selection at the start of the 0-based
+  // line, the line placed as ScrollLineToThirdRow places it (a window too
+  // low for three rows shows it on its last row).
+  void ShowExecutionLine(int line);
   void ScrollToLine(int top, bool trackScrollBar = true);
   void ScrollToChar(int offset, bool trackScrollBar = true);
   int GetTopLine() const { return m_nTopLine; }

@@ -217,6 +217,26 @@ void CTextViewCore::GoToLineStart(int line) {
   UpdateCaret();
 }
 
+void CTextViewCore::ScrollLineToThirdRow(int line) {
+  if (line < 0 || line >= GetLineCount()) return;
+  // A line just above the first row is off the screen too: it scrolls.
+  if (line >= m_nTopLine && line + 1 < m_nTopLine + GetScreenLines()) return;
+  const int top = std::clamp(line - 2, 0, GetLineCount() - 1);
+  if (top == m_nTopLine) return;
+  ScrollToLine(top);
+  UpdateSiblingScrollPos(true);
+}
+
+void CTextViewCore::ShowExecutionLine(int line) {
+  if (line < 0 || line >= GetLineCount()) return;
+  m_ptCursorPos = m_ptAnchor = {0, line};
+  SetSelection(m_ptCursorPos, m_ptCursorPos);
+  m_nIdealCharPos = 0;
+  ScrollLineToThirdRow(line);
+  EnsureVisible(m_ptCursorPos);
+  UpdateCaret();
+}
+
 void CTextViewCore::OnToggleBookmark() {
   if (m_pTextBuffer == nullptr) return;
   const int line = m_ptCursorPos.y;

@@ -566,6 +566,27 @@ class SourceViewTest : public QObject {
     }
   }
 
+  // The stop's own path (the frame shows the PC line of each view): a line
+  // above or below the window lands on the third row with the cursor on it.
+  void aStopPutsThePCLineOnTheThirdRow() {
+    const struct {
+      const char* what;
+      int top, pcLine, expectedTop;
+    } cases[] = {
+        {"above the window", 60, 41, 38},
+        {"just above the first row", 60, 60, 57},
+        {"below the window", 0, 100, 97},
+        {"on the screen", 60, 63, 60},
+    };
+    for (const auto& c : cases) {
+      Source src(NumberedLines(200));
+      src.view->ScrollToLine(c.top);
+      src.view->ShowPCLine(c.pcLine);
+      QVERIFY2(src.view->GetTopLine() == c.expectedTop, c.what);
+      QVERIFY2(src.view->GetCursorPos() == (CTextPos{0, c.pcLine - 1}), c.what);
+    }
+  }
+
   void originShowsTheProgramCounter() {
     const struct {
       const char* what;
@@ -578,6 +599,7 @@ class SourceViewTest : public QObject {
         {"PC on line 2, far below", 3, 2, 50, false, 0, 0, {}},
         {"PC below the screen", 3, 100, 0, false, 97, 0, {}},
         {"PC above the screen", 3, 40, 60, false, 37, 0, {}},
+        {"PC just above the first row", 3, 60, 60, false, 57, 0, {}},
         {"PC on the screen", 3, 5, 0, false, 0, 0, {}},
         {"PC in another module", 7, 10, 20, false, 20, 0, {7}},
         {"PC without a line", 0, 0, 20, false, 20, 1, {}},

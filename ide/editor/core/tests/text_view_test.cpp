@@ -394,6 +394,54 @@ TEST(TextView, ScrollLinesAndSelectAll) {
   EXPECT_EQ(view.GetTopLine(), 29);
 }
 
+// The debugger's program-counter line: off the screen (above it, just
+// above its first row, below it, on its last whole row) it lands on the
+// third row; on the screen nothing scrolls; near the text's start the top
+// stays at line 0; a window too low for three rows shows it on its last.
+TEST(TextView, AnExecutionLineOffTheScreenLandsOnTheThirdRow) {
+  const struct {
+    const char* what;
+    int screenLines, top, line, expectedTop;
+  } cases[] = {
+      {"far above", 10, 50, 20, 18},
+      {"just above the first row", 10, 50, 49, 47},
+      {"on the first row", 10, 50, 50, 50},
+      {"in the middle", 10, 50, 55, 50},
+      {"on the row before the last", 10, 50, 58, 50},
+      {"on the last whole row", 10, 50, 59, 57},
+      {"below", 10, 0, 80, 78},
+      {"the second line, from below", 10, 50, 1, 0},
+      {"the first line", 10, 50, 0, 0},
+      {"the last line", 10, 0, 99, 97},
+      {"a window of two rows", 2, 0, 80, 79},
+  };
+  for (const auto& c : cases) {
+    TestView view(Numbered(100), c.screenLines);
+    view.ScrollToLine(c.top);
+    view.Cursor({3, 5});
+    view.ShowExecutionLine(c.line);
+    EXPECT_EQ(view.GetTopLine(), c.expectedTop) << c.what;
+    EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, c.line})) << c.what;
+    EXPECT_FALSE(view.HasSelection()) << c.what;
+    // Scrolling alone keeps the cursor where it was.
+    TestView scrolled(Numbered(100), c.screenLines);
+    scrolled.ScrollToLine(c.top);
+    scrolled.Cursor({3, 5});
+    scrolled.ScrollLineToThirdRow(c.line);
+    EXPECT_EQ(scrolled.GetTopLine(), c.screenLines >= 3 ? c.expectedTop : std::max(c.line - 2, 0)) << c.what;
+    EXPECT_EQ(scrolled.GetCursorPos(), (CTextPos{3, 5})) << c.what;
+  }
+  // A line the text does not have changes nothing.
+  TestView view(Numbered(100));
+  view.ScrollToLine(40);
+  for (int line : {-1, 100}) {
+    view.ShowExecutionLine(line);
+    view.ScrollLineToThirdRow(line);
+    EXPECT_EQ(view.GetTopLine(), 40) << line;
+    EXPECT_EQ(view.GetCursorPos(), (CTextPos{0, 0})) << line;
+  }
+}
+
 namespace {
 
 // A line of every kind of byte the column rules treat apart: ASCII, tabs,
