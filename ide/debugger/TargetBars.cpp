@@ -66,6 +66,34 @@ void ReadPass::Report(ERRORCODE error) {
   prompt->Ask({"", text, PromptButtons::Ok, PromptIcon::None});
 }
 
+namespace {
+
+// The first column of a register's row.
+std::string RowName(const std::string& name, LOCATE space, uint32_t address) {
+  char text[300];
+  std::snprintf(text, sizeof text, "%s(%c:0x%02X)", name.c_str(), MemorySpaceLetter(space), address);
+  return text;
+}
+
+// Whether the list's rows name the device's registers of its category, in
+// order: not so after a chip change (the bars outlive the session and the
+// chip they were filled for) or after a failed read emptied the list.
+bool RowsNameTheRegisters(const CCategoryList& list, IRegisterSource& registers) {
+  const unsigned short mask = list.Mask();
+  int row = 0;
+  for (ERRORCODE e = registers.FindPurReg(mask); e == EC_OK; e = registers.NextPurReg(mask), ++row) {
+    std::string name;
+    LOCATE space = LOC_NONE;
+    uint32_t address = 0;
+    unsigned length = 0;
+    registers.Current(name, space, address, length);
+    if (row >= list.RowCount() || list.CellText(row, 0) != RowName(name, space, address)) return false;
+  }
+  return row == list.RowCount();
+}
+
+}  // namespace
+
 bool FillCategoryRows(CCategoryList& list, IRegisterSource& registers, ReadPass& pass) {
   list.DeleteAllRows();
   const unsigned short mask = list.Mask();
@@ -84,16 +112,17 @@ bool FillCategoryRows(CCategoryList& list, IRegisterSource& registers, ReadPass&
       }
       valueText = Hex2(value);
     }
-    char text[300];
-    std::snprintf(text, sizeof text, "%s(%c:0x%02X)", name.c_str(), MemorySpaceLetter(space), address);
     const int row = list.RowCount();
-    list.PutCellText(row, 0, text);
+    list.PutCellText(row, 0, RowName(name, space, address));
     list.PutCellText(row, 1, valueText);
   }
   return true;
 }
 
 bool RefreshCategoryRows(CCategoryList& list, IRegisterSource& registers, ReadPass& pass) {
+  // Values are paired with rows by position: rows of other registers are
+  // made again rather than given values that are not theirs.
+  if (!RowsNameTheRegisters(list, registers)) return FillCategoryRows(list, registers, pass);
   const unsigned short mask = list.Mask();
   int row = 0;
   for (ERRORCODE e = registers.FindPurReg(mask); e == EC_OK; e = registers.NextPurReg(mask), ++row) {

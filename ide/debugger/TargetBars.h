@@ -76,7 +76,9 @@ struct ReadPass {
 // Fills list with the category's registers; false after a failed read
 // (the list is then empty and the box was shown).
 bool FillCategoryRows(CCategoryList& list, IRegisterSource& registers, ReadPass& pass);
-// Sets the values of the rows again; false after a failed read.
+// Sets the values of the rows again; rows that do not name the device's
+// registers of the category in order (another chip, a list a failed read
+// emptied) are filled again instead. False after a failed read.
 bool RefreshCategoryRows(CCategoryList& list, IRegisterSource& registers, ReadPass& pass);
 
 class CTargetBar {

@@ -164,4 +164,59 @@ TEST(TargetBars, FormatWideRegistersAndFailingReads) {
   EXPECT_EQ(loaded.keys.dockBarId, 0);
 }
 
+// Values are paired with rows by position, so rows that name other
+// registers are made again: after a chip change (the bars outlive the
+// session they were filled in), and after a failed read emptied a list
+// (its next refresh fills it again). Rows that still name the registers
+// are only given new values, one read each.
+TEST(TargetBars, ARefreshRemakesRowsThatNameOtherRegisters) {
+  const LOCATE sfr = static_cast<LOCATE>(10);
+  TableRegisters first;
+  first.table = {{2, "TCON", sfr, 0x88, 1, 0x10}, {2, "TMOD", sfr, 0x89, 1, 0x21}, {2, "TL0", sfr, 0x8A, 1, 0x33}};
+  CTargetBar bar;
+  bar.categories.emplace_back(2, "Timer/Counter");
+  CTargetCategoryBar single(2, "Timer/Counter");
+  ide::CScriptedPrompt prompt;
+  bar.Create(&first, &prompt);
+  single.FillRegisters(&first, &prompt);
+  ASSERT_EQ(bar.categories[0].RowCount(), 3);
+
+  TableRegisters second;  // another chip: a register in the middle
+  second.table = {{2, "TCON", sfr, 0x88, 1, 0x11},
+                  {2, "T2CON", sfr, 0xC8, 1, 0x04},
+                  {2, "TMOD", sfr, 0x89, 1, 0x22},
+                  {2, "TL0", sfr, 0x8A, 1, 0x44}};
+  bar.RefreshValues(&second, &prompt);
+  single.RefreshValues(&second, &prompt);
+  const std::pair<const char*, const char*> expected[] = {
+      {"TCON(P:0x88)", "0x11"}, {"T2CON(P:0xC8)", "0x04"}, {"TMOD(P:0x89)", "0x22"}, {"TL0(P:0x8A)", "0x44"}};
+  for (const CCategoryList* list : {&bar.categories[0], &single.list}) {
+    ASSERT_EQ(list->RowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(list->CellText(row, 0), expected[row].first) << row;
+      EXPECT_EQ(list->CellText(row, 1), expected[row].second) << expected[row].first;
+    }
+  }
+  // Back to fewer registers: the rows shrink.
+  bar.RefreshValues(&first, &prompt);
+  EXPECT_EQ(bar.categories[0].RowCount(), 3);
+  EXPECT_EQ(bar.categories[0].CellText(2, 0), "TL0(P:0x8A)");
+
+  // A failed read empties the list; the next refresh fills it again.
+  first.table[1].fails = true;
+  bar.RefreshValues(&first, &prompt);
+  EXPECT_EQ(bar.categories[0].RowCount(), 0);
+  first.table[1].fails = false;
+  first.table[2].value = 0x35;
+  bar.RefreshValues(&first, &prompt);
+  ASSERT_EQ(bar.categories[0].RowCount(), 3);
+  EXPECT_EQ(bar.categories[0].CellText(2, 1), "0x35");
+
+  // The same registers again: each is read once.
+  first.reads = 0;
+  bar.RefreshValues(&first, &prompt);
+  EXPECT_EQ(first.reads, 3);
+  EXPECT_TRUE(prompt.Records().size() == 1u);  // the one failed read
+}
+
 }  // namespace
