@@ -48,6 +48,7 @@ struct Program {
   std::string folder;                 // of the sources and the program
   std::string program;                // the OMF-51 file's name in it
   std::vector<std::string> sources;   // copied beside it
+  unsigned short chip = 0;            // chip type code, 0 the device's own
 };
 
 // A project in a folder of its own: the program as the output file
@@ -73,7 +74,9 @@ class IdeSession {
   std::string folder_;
 
  public:
-  explicit IdeSession(const DebugProject& project, bool onePerPoll = false) : controller_(frame_, worker_.worker, options_) {
+  explicit IdeSession(const DebugProject& project, bool onePerPoll = false, unsigned short chip = 0)
+      : controller_(frame_, worker_.worker, options_) {
+    options_.chip = chip;
     controller_.SetProjectSource([project] { return project; });
     controller_.SetOneInstructionPerPoll(onePerPoll);
     folder_ = project.folder;
@@ -135,7 +138,7 @@ class IdeSession {
 
 // The tool's commands for the same steps; its stop and regs lines.
 std::vector<std::string> ToolStops(const std::string& program, const std::vector<Command>& commands,
-                                   const std::string& folder, bool emulator = false) {
+                                   const std::string& folder, bool emulator = false, unsigned short chip = 0) {
   std::string script = "regs";
   std::vector<std::string> set;
   for (const Command& c : commands) {
@@ -161,6 +164,7 @@ std::vector<std::string> ToolStops(const std::string& program, const std::vector
   const std::string out = folder + "tool.out";
   std::vector<std::string> args{PATHWISE_DEBUG, "--vendor", "0", "--commands", script, program};
   if (emulator) args.insert(args.begin() + 1, {"--mode", "emu", "--virtual-emulator"});
+  if (chip != 0) args.insert(args.begin() + 1, {"--chip", std::to_string(chip)});
   RunProgram(args, out, folder + "tool.err");
   std::vector<std::string> lines;
   std::istringstream in(ReadAll(out));
@@ -181,6 +185,7 @@ std::vector<PeerCase> Cases() {
   const std::string pulse = Source("samples/pulse/");
   const std::string twomod = Source("debug/engine/tests/fixtures/twomod/");
   const std::string recur = Source("debug/engine/tests/fixtures/recur/");
+  const std::string fixtures = Source("debug/simulator/tests/fixtures/");
   return {
       {{"pulse", pulse, "pulse.omf", {"pulse.c"}},
        {{Op::Next}, {Op::Next}, {Op::Next}, {Op::Step}, {Op::Step}, {Op::Break, "pulse.c", 27}, {Op::Go}, {Op::Go},
@@ -191,6 +196,18 @@ std::vector<PeerCase> Cases() {
       {{"recur", recur, "recur.omf", {"recur.c"}},
        {{Op::Next}, {Op::Next}, {Op::Next}, {Op::Step}, {Op::Step}, {Op::Break, "recur.c", 37}, {Op::Go},
         {Op::Go}, {Op::RunTo, "recur.c", 20}, {Op::StepI}, {Op::NextI}, {Op::DeleteAll}, {Op::Restart}}},
+
+      // Breakpoints in interrupt handlers met by Go and by line steps (the
+      // step runs the handler as part of the instruction it interrupted,
+      // unless a breakpoint is in it), steps out of a handler back into
+      // main and the library routine it interrupted: timer 2 of an 80C52,
+      // and a high-priority handler in bank 2 nested in one in bank 1.
+      {{"t2", fixtures, "t2.omf", {"t2.c"}, 5},
+       {{Op::Break, "t2.c", 16}, {Op::Go}, {Op::Next}, {Op::Next}, {Op::Next}, {Op::Next}, {Op::Go}, {Op::Step},
+        {Op::Step}, {Op::DeleteAll}, {Op::RunTo, "t2.c", 44}, {Op::StepI}, {Op::Restart}}},
+      {{"nest", fixtures, "nest.omf", {"nest.c"}, 4},
+       {{Op::Break, "nest.c", 21}, {Op::Break, "nest.c", 27}, {Op::Go}, {Op::Go}, {Op::Go}, {Op::Go}, {Op::Step},
+        {Op::Next}, {Op::Next}, {Op::Next}, {Op::NextI}, {Op::StepI}, {Op::DeleteAll}, {Op::Next}, {Op::Restart}}},
   };
 }
 
@@ -198,11 +215,14 @@ TEST(DebugSessionPeer, StopsEqualPathwiseDebugOnTheSamePrograms) {
   for (const PeerCase& c : Cases()) {
     SCOPED_TRACE(c.program.name);
     Project project(c.program);
-    IdeSession ide(project.project);
+    IdeSession ide(project.project, false, c.program.chip);
     ide.Start();
     for (const Command& command : c.commands) ide.Run(command);
-    const std::vector<std::string> tool = ToolStops(project.folder.path + "prog", c.commands, project.folder.path);
-    ASSERT_EQ(tool.size(), 2 * (c.commands.size() - 2) + 2);  // Break and Delete All are no stops
+    const std::vector<std::string> tool =
+        ToolStops(project.folder.path + "prog", c.commands, project.folder.path, false, c.program.chip);
+    std::size_t stops = 1;  // the start's
+    for (const Command& command : c.commands) stops += command.op != Op::Break && command.op != Op::DeleteAll;
+    ASSERT_EQ(tool.size(), 2 * stops);  // Break and Delete All are no stops
     EXPECT_EQ(ide.lines, tool);
     // The first stop opened the module's source read-only.
     ASSERT_FALSE(ide.frame_.opened.empty());
@@ -228,22 +248,27 @@ struct VirtualCom1 {
 };
 
 TEST(DebugSessionPeer, OnTheVirtualEmulatorStopsEqualPathwiseDebugs) {
-  const PeerCase pulse = Cases()[0];
-  Project project(pulse.program);
-  std::vector<std::string> ide;
-  {
-    VirtualCom1 com1;
-    IdeSession s(project.project);
-    s.controller_.SetStartMode(EM_EMULATOR);
-    s.Start();
-    ASSERT_TRUE(s.frame_.boxes.empty()) << s.frame_.boxes.front();
-    for (const Command& command : pulse.commands) s.Run(command);
-    ide = s.lines;
+  // pulse, and the nested handlers in banks 1 and 2 (an 80C51, the
+  // virtual emulator's own chip).
+  for (const PeerCase& c : {Cases()[0], Cases()[4]}) {
+    SCOPED_TRACE(c.program.name);
+    Project project(c.program);
+    std::vector<std::string> ide;
+    {
+      VirtualCom1 com1;
+      IdeSession s(project.project, false, c.program.chip);
+      s.controller_.SetStartMode(EM_EMULATOR);
+      s.Start();
+      ASSERT_TRUE(s.frame_.boxes.empty()) << s.frame_.boxes.front();
+      for (const Command& command : c.commands) s.Run(command);
+      ide = s.lines;
+    }
+    const std::vector<std::string> tool =
+        ToolStops(project.folder.path + "prog", c.commands, project.folder.path, true, c.program.chip);
+    ASSERT_EQ(tool.size(), ide.size());
+    EXPECT_EQ(ide, tool);
+    EXPECT_NE(ide[0].find("cycles=-"), std::string::npos) << ide[0];
   }
-  const std::vector<std::string> tool = ToolStops(project.folder.path + "prog", pulse.commands, project.folder.path, true);
-  ASSERT_EQ(tool.size(), ide.size());
-  EXPECT_EQ(ide, tool);
-  EXPECT_NE(ide[0].find("cycles=-"), std::string::npos) << ide[0];
 }
 
 TEST(DebugSessionPeer, SlicesAndOneInstructionPerPollGiveEqualStops) {
