@@ -175,6 +175,7 @@ int CTarvelDevice::IsGo() {
     } else {
       haltTrace_ = mark;
       haltTraceOrders_ = TraceOrders();
+      haltPc_ = static_cast<uint16_t>(RetPCCounter());
     }
   }
   runStart_.reset();
@@ -205,6 +206,9 @@ bool CTarvelDevice::HaltedAsLeft() {
   if (haltTraceOrders_ != TraceOrders()) return true;
   TraceMark now;
   if (!ReadTraceMark(now) || now != left) return false;
+  // A reset order keeps the trace but puts the PC at the reset address.
+  uint16_t pcNow = 0;
+  if (Record(ReadPCOnly(&pcNow)) != 0 || pcNow != haltPc_) return false;
   haltTrace_ = left;
   return true;
 }
@@ -367,7 +371,9 @@ ERRORCODE CTarvelDevice::PrepareMonVector(unsigned long address) {
   if (address != 0) return EC_OK;
   const uint16_t entry = static_cast<uint16_t>(newMonitor_ + kResetTrampoline);
   const unsigned char order[] = {0x03, static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry)};
-  return LinkFailed(Record(CommonGoMode(sizeof order, order))) ? EC_COMMFAIL : EC_OK;
+  if (LinkFailed(Record(CommonGoMode(sizeof order, order)))) return EC_COMMFAIL;
+  haltPc_ = entry;  // the order sets the program counter
+  return EC_OK;
 }
 
 ERRORCODE CTarvelDevice::ResetAction() {

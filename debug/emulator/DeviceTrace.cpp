@@ -39,6 +39,7 @@ ERRORCODE CTarvelDevice::WritePCCounter(unsigned long address) {
   }
   if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
   if (LinkFailed(Record(CTarvelEmu::WritePCCounter(static_cast<uint16_t>(address))))) return EC_COMMFAIL;
+  haltPc_ = static_cast<uint16_t>(address);  // read back as written
   return EC_OK;
 }
 

@@ -560,8 +560,10 @@ class CTarvelDevice : public CTarvelEmu,
   // While the target is halted after a run: whether it is still halted as
   // that run left it. Every go restarts the trace, so a go order the line
   // made of another byte (a status order, a configuration order) shows as a
-  // trace other than the stop's. True when no stop's trace is kept, or when
-  // the host's own orders have run, reset or restarted it since.
+  // trace other than the stop's; a reset order (a byte a spoilt frame left
+  // over) as a PC other than the one the target was left at. True when no
+  // stop's trace is kept, or when the host's own orders have run, reset or
+  // restarted it since.
   bool HaltedAsLeft();
   // HaltedAsLeft after a transfer whose answers the line spoilt; false
   // (the run's error latched) when the target ran meanwhile.
@@ -654,6 +656,7 @@ class CTarvelDevice : public CTarvelEmu,
   // until then (HaltedAsLeft).
   std::optional<TraceMark> haltTrace_;
   uint32_t haltTraceOrders_ = 0;
+  uint16_t haltPc_ = 0;  // the PC the halted target holds: its stop's, or the last one written
 
   // Code of a load not yet sent: contiguous bytes from pendingStart_.
   ERRORCODE QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);

@@ -231,7 +231,10 @@ unsigned char CTarvelEmu::WriteChecked(LOCATE space, uint16_t start, uint16_t en
     result = ReadSpace(space, start, end, back.data());
     if (result == emulink::LR_CLOSED) return result;
     if (result == 0 && std::equal(back.begin(), back.end(), data)) return 0;
-    if (result == 0) result = emulink::LR_INCOMPLETE;
+    // Other bytes than written: the line spoilt the frame, and what it made
+    // of it may have reached the emulator as more than this write (a doubled
+    // byte pushes the last one out of the frame, to be taken as an order).
+    if (result == 0) ++lineFaults_, result = emulink::LR_INCOMPLETE;
   }
   return result;
 }

@@ -142,6 +142,8 @@ const Program kTimer2Start = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xb0 --b
 const Program kTimer2Iph = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xaa --break 0x8d --dump sfr:0xB0:16"};
 // main, and after the CRC over 4 KB of code (a run of about 800 000 cycles)
 const Program kCrc = {"debug/emulator/tests/fixtures/emu/emu_crc.omf", "4", "--halt-mech 5 --break 0x96 --break 0xc7"};
+// main's loop start (0x62, whose bytes end in 0x83, the reset order) and after the CRC
+const Program kCrcLoop = {"debug/emulator/tests/fixtures/emu/emu_crc.omf", "4", "--halt-mech 5 --break 0x62 --break 0xc7"};
 
 // With `log`, the virtual emulator logs to that file.
 RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, const std::string& log = "") {
@@ -161,9 +163,11 @@ RunResult RunFaulted(const Program& p, const std::vector<std::string>& faults, c
 
 // A go order the host never sent, made by the line of another order's
 // byte, runs the target while the host believes it halted; a halt order
-// the host never sent stops a run where no breakpoint is. The run must end
-// with result 17, never report the state that run left as a stop's.
-TEST(NoisyLine, AGoOrHaltOrderTheHostNeverSentEndsWithSeventeen) {
+// the host never sent stops a run where no breakpoint is; a reset order
+// left over from a frame the line lengthened puts the halted target back
+// at its reset. The run must end with result 17, never report the state
+// that run left as a stop's.
+TEST(NoisyLine, AnOrderTheHostNeverSentEndsWithSeventeen) {
   struct Case {
     const char* name;
     const Program* program;
@@ -195,6 +199,13 @@ TEST(NoisyLine, AGoOrHaltOrderTheHostNeverSentEndsWithSeventeen) {
       // a stop needed no breakpoint; seen on a noisy line as a stop right
       // after a step-off and one in main, on nest).
       {"a status order during a run, as a halt", &kCrc, "status-halt:2"},
+      // The restore of main's loop start after the first stop (the load and
+      // the patch wrote there before), AE 82 AF 83 with its first byte
+      // doubled: the write reads back other bytes and is written again, and
+      // the 83 pushed out of the frame reset the target. Before, the stop's
+      // registers were the reset's (A=00 SP=07 DPTR=0000) and the next stop
+      // a run from reset, with result 0 (seen at a noise rate of 0.0002).
+      {"a reset order a lengthened write left over", &kCrcLoop, "push-out:98:1:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -116,6 +116,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"drop-read", Fault::DropRead, true, true}, {"spoil-record", Fault::SpoilRecord, true, true},
       {"mute-records", Fault::MuteRecords, false, false}, {"lose-status", Fault::LoseStatus, true, true},
       {"cut-config", Fault::CutConfig, true, true}, {"status-halt", Fault::StatusHalt, true, true},
+      {"push-out", Fault::PushOut, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -145,11 +146,13 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       }
       std::string spaceText = arg.substr(second + 1);
       if (std::size_t third = spaceText.find(':');
-          third != std::string::npos && (f.kind == Fault::DropRead || f.kind == Fault::FlipWrite)) {
+          third != std::string::npos &&
+          (f.kind == Fault::DropRead || f.kind == Fault::FlipWrite || f.kind == Fault::PushOut)) {
         if (!number(spaceText.substr(third + 1), out.skip)) return false;
         spaceText.resize(third);
       }
-      if ((f.kind != Fault::MuteRead && f.kind != Fault::FlipWrite && f.kind != Fault::DropRead) ||
+      if ((f.kind != Fault::MuteRead && f.kind != Fault::FlipWrite && f.kind != Fault::DropRead &&
+           f.kind != Fault::PushOut) ||
           !number(spaceText, space) || space > 0xFF)
         return false;
       out.space = static_cast<int>(space);
@@ -212,6 +215,17 @@ void VirtualEmulator::FlipWrittenByte(unsigned char wireId, uint16_t start, unsi
     return;
   last ^= 1;
   Record("flip write " + HexLine(' ', &last, 1).substr(2));
+}
+
+void VirtualEmulator::PushOutLastByte() {
+  const unsigned char id = input_[3];
+  const auto start = static_cast<uint16_t>((input_[4] << 8) | input_[5]);
+  if (!TakeOnceFault(Fault::PushOut, start, id == kCodeId ? -1 : id) &&
+      !(id == kCodeId && TakeOnceFault(Fault::PushOut, start, kCodeId)))
+    return;
+  const std::size_t length = std::size_t(input_[1] | (input_[2] << 8)) - 1;  // the payload, as the frame says
+  input_.insert(input_.begin() + 8, input_[8]);
+  Record("push out " + HexLine(' ', &input_[3 + length], 1).substr(2));
 }
 
 bool VirtualEmulator::TakeTurn(Fault kind, uint32_t served, const char* what) {
@@ -602,6 +616,7 @@ void VirtualEmulator::HandleFirmware() {
   if (command == 0x02 && length != 0) --length;  // a write's length field counts one more than its payload
   if (length > kMaxPayload) return dropAll(VE_FRAME_LENGTH);
   if (input_.size() < 3 + length) return;
+  if (command == 0x02 && length > 5) PushOutLastByte();
   std::vector<unsigned char> p(input_.begin() + 3, input_.begin() + 3 + static_cast<std::ptrdiff_t>(length));
   consume(3 + length);
   AfterRequest();

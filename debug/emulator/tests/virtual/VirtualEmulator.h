@@ -55,20 +55,24 @@ enum class Fault {
                  // refused with the error 0x51 (what a frame the line cut leaves), once
   LoseStatus,    // while the target runs, one status order in three (the first, the fourth, ...)
                  // goes unanswered, `faultArg` times
+  PushOut,       // a memory write of code (of `space` when set) starting at `faultArg` (the first but
+                 // `skip`) arrives with its first data byte doubled, once: the frame ends a byte
+                 // early, and its last byte is taken as the next request
 };
 
 struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
-  uint32_t skip = 0;   // FlipWrite, GoFlip, StatusGo, StatusHalt, DropRead, CutConfig: the accesses or
+  uint32_t skip = 0;   // FlipWrite, PushOut, GoFlip, StatusGo, StatusHalt, DropRead, CutConfig: the accesses or
                        // orders that would match let through first
-  int space = -1;      // MuteRead, DropRead: the wire space id it holds for (-1: every space); FlipWrite (-1: code)
+  int space = -1;      // MuteRead, DropRead: the wire space id it holds for (-1: every space); FlipWrite,
+                       // PushOut (-1: code)
 };
 
 // Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE[:SKIP]]", "go-flip:N[:SKIP]",
 // "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]", "lose-status:N", "cut-config:N",
-// "status-halt:N[:SKIP]",
+// "status-halt:N[:SKIP]", "push-out:ADDR[:SPACE[:SKIP]]",
 // "spoil-record:N", "mute-records", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
@@ -169,6 +173,9 @@ class VirtualEmulator {
   bool HasFault(Fault kind, uint32_t* arg = nullptr) const;
   // A FlipWrite fault for a write of space `wireId` from `start`: its last byte flipped.
   void FlipWrittenByte(unsigned char wireId, uint16_t start, unsigned char& last);
+  // A PushOut fault for the complete write frame at the front of the input:
+  // its first data byte doubled there.
+  void PushOutLastByte();
   // A LongRead fault for a read from `start`: its end's top bit set.
   void LengthenRead(uint16_t start, unsigned char& endHigh);
   // Whether a GoFlip fault turns the configuration order in front into a go
