@@ -203,7 +203,8 @@ std::vector<PeerCase> Cases() {
       // main and the library routine it interrupted: timer 2 of an 80C52,
       // and a high-priority handler in bank 2 nested in one in bank 1.
       {{"t2", fixtures, "t2.omf", {"t2.c"}, 5},
-       {{Op::Break, "t2.c", 16}, {Op::Go}, {Op::Next}, {Op::Next}, {Op::Next}, {Op::Next}, {Op::Go}, {Op::Step},
+       {{Op::Break, "t2.c", 16}, {Op::Go}, {Op::Next}, {Op::Next}, {Op::Next}, {Op::Next}, {Op::Next}, {Op::Next},
+        {Op::Go}, {Op::Step},
         {Op::Step}, {Op::DeleteAll}, {Op::RunTo, "t2.c", 44}, {Op::StepI}, {Op::Restart}}},
       {{"nest", fixtures, "nest.omf", {"nest.c"}, 4},
        {{Op::Break, "nest.c", 21}, {Op::Break, "nest.c", 27}, {Op::Go}, {Op::Go}, {Op::Go}, {Op::Go}, {Op::Step},
