@@ -543,8 +543,9 @@ int Lexer::codeToken() {
       while (!atEnd() && peek() != '\n') ++s_.at;
       continue;
     }
+    // Only a digit or a point starts a number: the other tokens skip the call.
     std::size_t numberLength = 0;
-    int numberCode = number(numberLength);
+    int numberCode = isDigit(c) || c == '.' ? number(numberLength) : 0;
     if (numberCode) {
       if (!take(numberLength)) return overflow();
       if (numberCode == CpppTok::FloatLit) {

@@ -530,6 +530,20 @@ static const char* allocationName(const char* text, size_t length) {
   return nullptr;
 }
 
+// Whether the eight bytes at `text` are all printable (32 to 126). A byte
+// below 32 borrows into its top bit when 32 is taken from it; a byte above
+// 126 sets its top bit when 1 is added (or has it set already). A false
+// answer only sends the bytes through the test of one at a time.
+static bool allPrintable(const char* text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTops = 0x8080808080808080ull;
+  uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  const uint64_t below = (word - 32 * kOnes) & ~word & kTops;
+  const uint64_t above = ((word + kOnes) | word) & kTops;
+  return (below | above) == 0;
+}
+
 void CpppOutput::writeTextNow(const char* text, size_t length) {
   if (indentPending) writeIndentNow();
   if (length > 0) separateFromSlash(sink_->buffer, text[0]);
@@ -537,10 +551,12 @@ void CpppOutput::writeTextNow(const char* text, size_t length) {
     putRaw(name, std::strlen(name));
   } else {
     // Runs of printable characters are appended whole: a character at a
-    // time was the largest cost of the writer itself (callgrind).
+    // time was the largest cost of the writer itself (callgrind). The run
+    // is found eight bytes at a time while none of them needs an escape.
     size_t i = 0;
     while (i < length) {
       size_t start = i;
+      while (i + 8 <= length && allPrintable(text + i)) i += 8;
       while (i < length && static_cast<unsigned char>(text[i]) >= 32 && static_cast<unsigned char>(text[i]) <= 126) ++i;
       if (i > start) sink_->buffer.append(text + start, i - start);
       if (i < length) appendCharEscape(sink_->buffer, static_cast<unsigned char>(text[i++]));

@@ -454,6 +454,7 @@ CpppCalledCasts calledPointerResultCasts(CpppAst* body) {
 
 std::string virtualCallTypedefs(const std::vector<CpppTypeInfo*>& functions, const CpppNamedTypes& local,
                                 CpppNamedTypes& named) {
+  if (functions.empty()) return std::string();  // no writer and no copy of the names for nothing
   CpppOutput like;
   like.namedTypes = std::make_shared<const CpppNamedTypes>(local);
   std::string text;

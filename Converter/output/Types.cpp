@@ -196,6 +196,11 @@ std::vector<CpppTypeInfo*> innerTypesFirst(const std::vector<CpppTypeInfo*>& roo
 }  // namespace
 
 std::string localTypedefs(const std::vector<CpppTypeInfo*>& types, CpppNamedTypes& named) {
+  // Most functions have no such types: no walk and no map then.
+  if (types.empty()) {
+    named.clear();
+    return std::string();
+  }
   const std::vector<CpppTypeInfo*> walked = innerTypesFirst(types, nullptr);
   std::unordered_set<CpppTypeInfo*> results;  // pointer results of the function types met
   for (CpppTypeInfo* type : walked)

@@ -61,7 +61,7 @@ CpppTypeInfo* storedType(CpppAst* node) {
 CpppAst* parsedArguments(CpppAst* call) {
   if (call->sonCount() != 3) return nullptr;
   CpppAst* list = call->son(2);
-  return std::string_view(list->kindName) == "ExprList" ? list : nullptr;
+  return list->kindName.code() == kKind_ExprList ? list : nullptr;
 }
 
 // The names of operator new and delete as the identifier table holds them.

@@ -212,9 +212,9 @@ bool leftUndeclared(CpppAst_Type_Class* cls, uint8_t which, const CpppIdent& nam
 
 CpppAst_Type_Class* CpppAst_Type_Class::firstBase() {
   CpppAst* bases = baseList;
-  if (!bases || std::string_view(bases->kindName) != "BaseSpecList" || bases->sonCount() == 0) return nullptr;
+  if (!bases || bases->kindName.code() != kKind_BaseSpecList || bases->sonCount() == 0) return nullptr;
   CpppAst* entry = bases->son(0);
-  if (std::string_view(entry->kindName) != "BaseSpec") return nullptr;
+  if (entry->kindName.code() != kKind_BaseSpec) return nullptr;
   CpppTypeInfo* base = static_cast<CpppAst_BaseSpec*>(entry)->baseType;
   if (CpppTypeInfo::isUndefined(base) || !base->isClassOrUnion()) return nullptr;
   return static_cast<CpppAst_Type_Class*>(base);

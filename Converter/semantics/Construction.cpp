@@ -37,7 +37,8 @@ using CpppExpressions::typedUndefined;
 
 namespace {
 
-bool isKindNamed(CpppAst* node, const char* kind) { return node && std::string_view(node->kindName) == kind; }
+// By code: a kind text compare took a strlen and a memcmp on every call.
+bool isKindNamed(CpppAst* node, CpppKindCode kind) { return node && node->kindName.code() == kind; }
 
 CpppTypeInfo* storedType(CpppAst* node) {
   auto* e = dynamic_cast<CpppAst_Expr*>(node);
@@ -62,10 +63,10 @@ CpppTypeInfo* resolveCalleeName(CpppAst* holder, int32_t index, CpppResolveReque
 // ---------------------------------------------------------------- special member calls
 
 bool CpppConstruction::isSpecialMemberAccess(CpppAst* callee) {
-  if (!isKindNamed(callee, "MemRefExpr") && !isKindNamed(callee, "MemPtrExpr")) return false;
+  if (!isKindNamed(callee, kKind_MemRefExpr) && !isKindNamed(callee, kKind_MemPtrExpr)) return false;
   if (callee->sonCount() < 3) return false;
   CpppAst* member = callee->son(2);
-  return isKindNamed(member, "ConstructorName") || isKindNamed(member, "DestructorName");
+  return isKindNamed(member, kKind_ConstructorName) || isKindNamed(member, kKind_DestructorName);
 }
 
 CpppTypeInfo* CpppConstruction::resolveSpecialMemberAccess(CpppAst* callee, CpppResolveRequest& request,
@@ -82,7 +83,7 @@ CpppTypeInfo* CpppConstruction::resolveSpecialMemberAccess(CpppAst* callee, Cppp
     return CpppTypes::undefinedType;
   }
   CpppTypeInfo* cls = objectType->stripRefAndQual();
-  if (isKindNamed(callee, "MemPtrExpr")) cls = cls->isPointer() ? cls->baseType->stripRefAndQual() : nullptr;
+  if (isKindNamed(callee, kKind_MemPtrExpr)) cls = cls->isPointer() ? cls->baseType->stripRefAndQual() : nullptr;
   if (!cls || !cls->isClassOrUnion()) {
     report(request, formatMessage(384), callee);
     typedUndefined(callee);
@@ -115,7 +116,7 @@ bool CpppConstruction::doesNothingUndeclared(CpppTypeInfo* type, uint8_t which) 
 
 CpppAst* CpppConstruction::scalarDestruction(CpppAst* call, CpppResolveRequest& request) {
   CpppAst* callee = call->son(1);
-  if (!isSpecialMemberAccess(callee) || !isKindNamed(callee->son(2), "DestructorName")) return nullptr;
+  if (!isSpecialMemberAccess(callee) || !isKindNamed(callee->son(2), kKind_DestructorName)) return nullptr;
   CpppTypeInfo* named = callee->son(2)->son(0)->semTypeId(request.scope, false);
   if (!named || CpppTypeInfo::isUndefined(named)) return nullptr;
   named = named->stripRefAndQual();
@@ -132,7 +133,7 @@ CpppAst* CpppConstruction::scalarDestruction(CpppAst* call, CpppResolveRequest& 
     return typedUndefined(call);
   }
   CpppTypeInfo* destroyed = objectType->stripRefAndQual();
-  if (isKindNamed(callee, "MemPtrExpr")) destroyed = destroyed->isPointer() ? destroyed->baseType->stripRefAndQual() : nullptr;
+  if (isKindNamed(callee, kKind_MemPtrExpr)) destroyed = destroyed->isPointer() ? destroyed->baseType->stripRefAndQual() : nullptr;
   // A class object looks the name up among its members, which holds no
   // destructor of that name.
   if (destroyed && destroyed->isClassOrUnion()) return nullptr;
@@ -205,8 +206,8 @@ bool markConstructionCall(CpppAst* e) {
   if (!f) return false;
   CpppObjectInfo* declared = f->finalSource();
   bool constructor = declared->kind == kObjectFunction && static_cast<CpppAst_Object_Function*>(declared)->constructorFlag;
-  bool marks = (isKindNamed(e, "UnaryExpr") && constructor) ||
-               (isKindNamed(e, "ConstructExpr") && (constructor || f->isSpecialBuiltin()));
+  bool marks = (isKindNamed(e, kKind_UnaryExpr) && constructor) ||
+               (isKindNamed(e, kKind_ConstructExpr) && (constructor || f->isSpecialBuiltin()));
   if (!marks) return false;
   CpppConstruction::markSpecialUse(f, 3);
   return true;
@@ -216,7 +217,7 @@ CpppAst* CpppAst_ConstructExpr::semExprResolve(CpppResolveRequest& request) {
   request.resolvedObject = nullptr;
   if (error) return typedUndefined(this);
   CpppAst* arguments = son(2);
-  int32_t count = isKindNamed(arguments, "ExprList") ? arguments->sonCount() : 0;
+  int32_t count = isKindNamed(arguments, kKind_ExprList) ? arguments->sonCount() : 0;
   // 1. T(x): a cast.
   if (count == 1) {
     CpppAst* argument = arguments->son(0);

@@ -53,7 +53,7 @@ CpppTypeInfo* calledType(CpppObjectInfo* candidate) {
 CpppAst* parsedArgument(CpppAst* caller, int32_t index) {
   if (!caller || !cpppNodeAs<CpppAst_CallExpr>(caller) || caller->sonCount() != 3) return nullptr;
   CpppAst* list = caller->son(2);
-  if (std::string_view(list->kindName) != "ExprList" || index >= list->sonCount()) return nullptr;
+  if (list->kindName.code() != kKind_ExprList || index >= list->sonCount()) return nullptr;
   return list->son(index);
 }
 

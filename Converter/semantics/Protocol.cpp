@@ -137,7 +137,7 @@ void resolveLeftSpine(CpppAst* son, CpppResolveRequest& request) {
 // An assignment "name = value": right-nested chains of them,
 // (a = (b = (c = ...))), nest on the second operand.
 bool assignsToAName(CpppAst* node) {
-  if (std::string_view(node->kindName) != "BinaryExpr" || node->sonCount() != 3) return false;
+  if (node->kindName.code() != kKind_BinaryExpr || node->sonCount() != 3) return false;
   if (std::strcmp(node->son(0)->getIdentifier().text(), "operator=") != 0) return false;
   return std::string_view(node->son(1)->kindName) == "SimpleName";
 }
@@ -210,7 +210,7 @@ CpppTypeInfo* CpppAst::resolveSon(int32_t index, CpppResolveRequest& request) {
         current = result;
       }
     }
-    if (std::string_view(kindName) == "MemRefExpr") break;
+    if (kindName.code() == kKind_MemRefExpr) break;
     CpppAst* replacement = current->semResultObject();
     if (replacement == EMPTY || !replacement || replacement == current) break;
     if (const Marks* marks = current->marksIfAny())

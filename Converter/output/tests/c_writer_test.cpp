@@ -127,6 +127,33 @@ TEST_F(CWriterTest, WriteTextAndWriteChar) {
   }
 }
 
+// Long texts are scanned eight bytes at a time: a byte that needs an escape
+// is found at any place of a run, the printable bytes next to the range's
+// ends (31 and 32, 126 and 127) among them.
+TEST_F(CWriterTest, WriteTextEscapesAByteAnywhereInALongText) {
+  struct Byte {
+    unsigned char byte;
+    const char* expected;
+  } bytes[] = {{31, "\\037"}, {32, " "},       {126, "~"},       {127, "\\177"}, {128, "\\200"},
+               {255, "\\377"}, {10, "\\n"},   {1, "\\001"},   {'A', "A"}};
+  const std::string run = "abcdefghijklmnopqrstu";  // 21 bytes: two words and a tail
+  for (const Byte& b : bytes) {
+    for (std::size_t at = 0; at <= run.size(); ++at) {
+      std::string text = run.substr(0, at) + static_cast<char>(b.byte) + run.substr(at);
+      CpppOutput out;
+      out.writeText(text);
+      EXPECT_EQ(out.text(), run.substr(0, at) + b.expected + run.substr(at)) << int(b.byte) << " at " << at;
+    }
+  }
+  // Two escapes in one word, and a text of escapes only.
+  CpppOutput both;
+  both.writeText(std::string("ab\tcd\x7f") + "efghijklmn");
+  EXPECT_EQ(both.text(), "ab\\tcd\\177efghijklmn");
+  CpppOutput only;
+  only.writeText(std::string(9, '\x01'));
+  EXPECT_EQ(only.text(), std::string("\\001\\001\\001\\001\\001\\001\\001\\001\\001"));
+}
+
 // A list that asks the writer for every kind of step behind its pending
 // first son: texts, a byte, raw bytes, calls holding a short string, a
 // long string and more bytes than a call's own room, a call that writes a
