@@ -123,7 +123,10 @@ ERRORCODE CTarvelDevice::ChangeHaltMech(int arg) {
   if (mode != EM_EMULATOR && mode != EM_SIM_ATTACHED) return EC_OK;
   if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
   unsigned char link = 0;
-  haltMechPicked_ = false;
+  // A mechanism picked at an earlier set-up stays the device's pick while it
+  // passes the checks (picked again, it would differ: its own patch now
+  // stands at its vector); one the user set is no pick.
+  if (haltMechSet_) haltMechPicked_ = false;
   if (!haltMechSet_ && RefusesRun(CheckHaltOp(GetHaltMechEnum()))) {
     // No mechanism chosen and the default one would refuse the run (sdcc's
     // start-up code runs through the serial vector): take a free one.

@@ -701,11 +701,14 @@ namespace {
 class EmuSession : public EmuRun {
  protected:
   // The program loaded as a session loads it: code cleared, the load-code
-  // flag set around the load; then the reset that places the monitor.
+  // flag set around the load; then the reset that places the monitor. A
+  // negative `mech` sets no halt mechanism, as a new user's session.
   void Load(const std::string& ihx, int mech, int variant) {
     Start();
-    device_->SetHaltMech(static_cast<HaltMechOp>(mech));
-    device_->SetHaltVariant(variant);
+    if (mech >= 0) {
+      device_->SetHaltMech(static_cast<HaltMechOp>(mech));
+      device_->SetHaltVariant(variant);
+    }
     ASSERT_EQ(device_->ClearCode(), EC_OK);
     types_ = std::make_unique<TTypeTable>(device_, VF_KEIL, LS_C);
     TLoader loader(types_.get());
@@ -814,6 +817,33 @@ TEST_F(EmuSession, CodeMemoryStaysTheProgramsThroughRunsStepsHaltsAndResets) {
   ASSERT_EQ(RunToStop(), EC_OK);
   EXPECT_EQ(device_->RetPCCounter(), kPolledCount);
   ExpectProgramIntact("at the breakpoint after the reset");
+}
+
+// With no halt mechanism set, the one the device picked at the reset (the
+// serial one would refuse an sdcc program, whose start-up code covers its
+// vector) stays the picked one through the set-ups every run makes again,
+// until the user sets one. Before, the next set-up found the picked
+// mechanism acceptable and took it as the user's.
+TEST_F(EmuSession, APickedHaltMechanismStaysPickedThroughSetUpsMadeAgain) {
+  // emu_crc: main's loop start at 0x62, each pass a stop.
+  const std::string program = devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_crc.ihx";
+  constexpr uint32_t kLoop = 0x62;
+  Load(program, -1, 0);
+  ASSERT_TRUE(device_->HaltMechPicked());
+  const HaltMechOp picked = device_->GetHaltMech();
+  const int variant = device_->GetHaltVariant();
+  ASSERT_EQ(device_->AddToggleBP(kLoop), EC_OK);
+  for (int stop = 0; stop < 2; ++stop) {
+    ASSERT_EQ(RunToStop(), EC_OK);
+    EXPECT_EQ(device_->RetPCCounter(), kLoop);
+    EXPECT_TRUE(device_->HaltMechPicked()) << "after run " << stop;
+    EXPECT_EQ(device_->GetHaltMech(), picked);
+    EXPECT_EQ(device_->GetHaltVariant(), variant);
+  }
+  // The user's choice, the same mechanism: no longer the device's pick.
+  device_->SetHaltMech(picked);
+  ASSERT_EQ(RunToStop(), EC_OK);
+  EXPECT_FALSE(device_->HaltMechPicked());
 }
 
 // The program's MOVC reads of code see its own bytes whatever the host
