@@ -202,7 +202,10 @@ uint8_t WrittenSfr(uint32_t instruction) {
 // step's first cycle and polled in its second; a request that a write to
 // IE or IP let through waits for the next instruction's last cycle (1).
 // Anything else (the host's writes while stopped, the serial port, the
-// other units) is taken at once.
+// other units) is taken at once. And whatever a request's age, the call
+// waits while the instruction just run wrote IE or IP: the data sheet
+// blocks it while the instruction in progress is such a write (as after
+// RETI), so one more instruction runs first.
 uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t priorityHigh) {
   if (mask == 0 && polledRequests == 0) {
     youngRequests = 0;
@@ -259,15 +262,32 @@ uint32_t TSimStep::TakenRequests(uint32_t mask, uint32_t priorityLow, uint32_t p
       }
     }
   }
-  if (youngRequests == 0) return mask;
+  uint32_t taken = mask;
   // Over the set bits only (all 32 positions at every poll with a young
   // request: callgrind, two timer handlers, 251.4 host instructions a
   // simulated instruction against 245.5).
-  uint32_t taken = mask;
   for (uint32_t young = youngRequests; young != 0; young &= young - 1) {
     const unsigned n = static_cast<unsigned>(__builtin_ctz(young));
     if (static_cast<int32_t>(cycleCount - youngFrom[n]) >= 0) youngRequests &= ~(1u << n);
     else taken &= ~(1u << n);
+  }
+  if (taken != 0 && lastInstructionPc != kNoInstruction) {
+    // The bytes from the direct view where it holds them (callgrind, timer 0
+    // every 100 cycles: the host's read made 131.4 host instructions a
+    // simulated one of 129.7 without the test, the view's 130.7).
+    uint8_t code[3] = {};
+    const uint8_t* bytes = directView != nullptr ? directView->code.At(lastInstructionPc) : nullptr;
+    if (bytes != nullptr && lastInstructionPc - directView->code.start + 3 <= directView->code.size)
+      std::memcpy(code, bytes, 3);
+    else
+      ReadCodeBlock(lastInstructionPc, 3, code);
+    const uint8_t written = WrittenSfr(static_cast<uint32_t>(code[0] | code[1] << 8 | code[2] << 16));
+    if (written == kIE || written == kIP) {
+      // Taken after the next instruction, as a young request is.
+      youngRequests |= taken;
+      for (uint32_t bits = taken; bits != 0; bits &= bits - 1) youngFrom[__builtin_ctz(bits)] = cycleCount + 1;
+      taken = 0;
+    }
   }
   if (taken != mask) {
     std::memset(levelRequest, 0, sizeof levelRequest);

@@ -147,11 +147,13 @@ TEST_F(Interrupts, Timer0EntryPushesJumpsAndClearsTf0) {
 // timer overflow in an instruction's last cycle is therefore taken after
 // the next instruction; a flag or INT pin an instruction writes lands at
 // S6P2 of its last cycle, is latched in the next cycle and polled in the
-// one after; a write to IE holds the entry for one instruction. Each case
-// runs a program from 0x0100 to the vector and reads the return address
-// the entry pushed (the instruction it interrupted) and its cycles. s51
-// enters one instruction earlier in the software and pin cases and charges
-// one cycle for the call.
+// one after; a write to IE or IP holds the entry for one more instruction,
+// also for a request polled during the write (the data sheet blocks the
+// call while the instruction in progress is RETI or a write to IE or IP).
+// Each case runs a program from 0x0100 to the vector and reads the return
+// address the entry pushed (the instruction it interrupted) and its
+// cycles. s51 enters one instruction earlier in the software and pin cases
+// and charges one cycle for the call.
 TEST_F(Interrupts, EntryFollowsTheDataSheetResponseTime) {
   struct Case {
     const char* name;
@@ -166,6 +168,12 @@ TEST_F(Interrupts, EntryFollowsTheDataSheetResponseTime) {
       {"SETB TF0, a two-cycle instruction", 0x82, 0x00, 0x00, {0xD2, 0x8D, 0x85, 0x31, 0x30, 0x00}, 0x0B, 0x0105},
       {"CLR P3.2 with IT0 set", 0x81, 0x01, 0x00, {0xC2, 0xB2, 0x00, 0x00, 0x00}, 0x03, 0x0104},
       {"SETB EA with TF0 pending", 0x02, 0x20, 0x00, {0xD2, 0xAF, 0x00, 0x00, 0x00}, 0x0B, 0x0103},
+      // The overflow in MOV IP,#0's first cycle is polled in its second,
+      // but the write to IP blocks the call: the NOP after it runs first.
+      {"overflow during MOV IP,#0", 0x82, 0x10, 0xFF, {0x75, 0xB8, 0x00, 0x00, 0x00}, 0x0B, 0x0104},
+      {"overflow during MOV IE,#0x82", 0x82, 0x10, 0xFF, {0x75, 0xA8, 0x82, 0x00, 0x00}, 0x0B, 0x0104},
+      // The same write of another SFR lets the call follow it.
+      {"overflow during MOV B,#0", 0x82, 0x10, 0xFF, {0x75, 0xF0, 0x00, 0x00, 0x00}, 0x0B, 0x0103},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "debug/simulator/tests/FlatHost.h"
@@ -425,6 +426,33 @@ TEST(S51Compare, UartBitTimesFollowTheBaudDividerNotTheWrite) {
   const auto s51 = LiveFinalState("uart2", halt, "8052");
   ASSERT_TRUE(s51.has_value());
   EXPECT_EQ(s51->iram.at(0x18), 8) << "s51's bytes sent";
+}
+
+// ipwrite.asm: timer 0 reloading every 7 cycles with its interrupt beside a
+// loop of writes to IE and IP by MOV #data, ORL, ANL, MOV from a register,
+// POP and SETB. The data sheet blocks the hardware call while the
+// instruction in progress writes IE or IP (as after RETI), so at least one
+// more instruction runs first: no entry interrupts the instruction right
+// after such a write, whatever the overflow's cycle. The other places of
+// the loop are all interrupted. s51 enters right after the writes too
+// (its return addresses include 0x60, 0x66, 0x6B and 0x74).
+TEST(S51Compare, NoEntryFollowsAWriteOfIeOrIp) {
+  ChipScope chip;
+  std::vector<uint32_t> interrupted;
+  const std::vector<uint64_t> entries = EntryCycles("ipwrite", 0x7A, 0x0B, &interrupted);
+  ASSERT_GT(entries.size(), 500u);
+  // The addresses after MOV IE,#, MOV IP,#, ORL IP,#, ANL IE,#, MOV IP,R6,
+  // POP IE, SETB EA and the last MOV IE,#0.
+  const std::set<uint32_t> afterWrites = {0x57, 0x60, 0x63, 0x66, 0x69, 0x6B, 0x6F, 0x74, 0x7A};
+  std::map<uint32_t, int> seen;
+  for (uint32_t at : interrupted) ++seen[at];
+  std::ostringstream wrong;
+  for (const auto& [at, count] : seen)
+    if (afterWrites.count(at) != 0) wrong << " 0x" << std::hex << at << " (" << std::dec << count << " times)";
+  EXPECT_EQ(wrong.str(), "") << "entries right after a write of IE or IP";
+  // After DJNZ's jump back to the loop, PUSH IE, MOV B,#0 and NOP.
+  for (uint32_t at : {0x5Du, 0x6Du, 0x72u, 0x75u})
+    EXPECT_GT(seen[at], 0) << "no entry at 0x" << std::hex << at;
 }
 
 }  // namespace
