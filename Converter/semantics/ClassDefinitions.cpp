@@ -82,6 +82,9 @@ void CpppAst_ClassBody::semPreAction(CpppSemContext& context) {
   }
   context.currentScope = declaring;
   definition->declaringScope = declaring;
+  // A class defined in a function: the function's binding entries stay.
+  if (declaring->kind == kScopeBlock || declaring->kind == kScopeFunction || declaring->kind == kScopeParameter)
+    CpppScopeBindings::noteLocalClass();
   CpppScope* members = context.enterScope(this, kScopeClass);
   // The class's source lines: from its key word to the closing brace (a
   // member declared twice inside them is reported, a definition outside is

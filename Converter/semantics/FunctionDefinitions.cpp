@@ -177,9 +177,30 @@ void CpppAst_FctDecl::semPreAction(CpppSemContext& context) {
   context.liveDestructions = CpppRefList();
   context.functionEntries = CpppRefList();
   savedReturnType = context.returnType;
+  if (!isGeneratedDefinition()) ++context.openDefinitions;
 }
 
+namespace {
+
+// At the end of the outermost function definition the binding entries of
+// its scopes go (CpppScopeBindings::endOutermostDefinition).
+struct DefinitionEnd {
+  explicit DefinitionEnd(bool outermost) : outermost(outermost) {}
+  ~DefinitionEnd() {
+    if (outermost) CpppScopeBindings::endOutermostDefinition();
+  }
+  bool outermost;
+};
+
+bool leaveDefinition(CpppSemContext& context, bool generated) {
+  if (generated || context.openDefinitions <= 0) return false;
+  return --context.openDefinitions == 0;
+}
+
+}  // namespace
+
 void CpppAst_FctDecl::semPostAction(CpppSemContext& context) {
+  DefinitionEnd end(leaveDefinition(context, isGeneratedDefinition()));
   context.blockDestructions = CpppRefList();
   context.liveDestructions = CpppRefList();
   CpppObjectInfo* function = nullptr;

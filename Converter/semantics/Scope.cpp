@@ -27,6 +27,17 @@ std::unordered_set<CpppScopeBindings*>& filledTables() {
   return *tables;
 }
 
+// The (table, scope) pairs of the entries of function, parameter and block
+// scopes made since the last outermost function definition ended.
+std::vector<std::pair<CpppScopeBindings*, const CpppScope*>>& localEntries() {
+  static auto* entries = new std::vector<std::pair<CpppScopeBindings*, const CpppScope*>>;
+  return *entries;
+}
+
+bool isLocalScope(const CpppScope* s) {
+  return s->kind == kScopeFunction || s->kind == kScopeBlock || s->kind == kScopeParameter;
+}
+
 bool cachesLookups(const CpppScope* s) {
   return s->kind == kScopeFunction || s->kind == kScopeClass || s->kind == kScopeUnion;
 }
@@ -44,9 +55,14 @@ std::size_t CpppScopeBindings::Hash::operator()(const CpppScope* s) const {
 
 CpppScopeBindings::CpppScopeBindings() = default;
 
+bool CpppScopeBindings::localClassSeen_ = false;
+
 CpppScopeBindings::~CpppScopeBindings() {
   clear();
   filledTables().erase(this);
+  auto& local = localEntries();
+  local.erase(std::remove_if(local.begin(), local.end(), [this](const auto& pair) { return pair.first == this; }),
+              local.end());
 }
 
 CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
@@ -59,6 +75,7 @@ CpppScopeBindings::Entry& CpppScopeBindings::entryFor(CpppScope* scope) {
   if (CpppScope::isClassScope(scope)) classKeys_.push_back(scope);
   if (CpppScope::isPlainScope(scope)) plainEntries_ = true;
   if (!cachesLookups(scope)) uncachedEntries_ = true;
+  if (isLocalScope(scope)) localEntries().emplace_back(this, scope);
   if (!listed_) {
     filledTables().insert(this);
     listed_ = true;
@@ -131,6 +148,42 @@ void CpppScopeBindings::rebuild() {
   giveSlots(old, oldCapacity);
 }
 
+void CpppScopeBindings::erase(const CpppScope* scope) {
+  if (!slots_) return;
+  std::size_t i = home(scope);
+  while (slots_[i].scope != scope) {
+    if (!slots_[i].scope) return;
+    i = (i + 1) & mask_;
+  }
+  if (!(reinterpret_cast<uintptr_t>(slots_[i].entry.own) & 1)) delete slots_[i].entry.own;
+  // Backward shift: an entry further on in the run moves into the gap
+  // unless its home lies cyclically after the gap, up to its own slot.
+  for (std::size_t j = i;;) {
+    j = (j + 1) & mask_;
+    if (!slots_[j].scope) break;
+    std::size_t k = home(slots_[j].scope);
+    bool staysPut = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (staysPut) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = Slot{};
+  --used_;
+  ++rebuilds_;
+}
+
+void CpppScopeBindings::endOutermostDefinition() {
+  auto& local = localEntries();
+  if (!localClassSeen_)
+    for (const auto& [table, scope] : local) {
+      table->erase(scope);
+      // A shortcut may start from or name one of these scopes.
+      if (table->hasShortcuts()) table->dropShortcuts();
+    }
+  local.clear();
+  localClassSeen_ = false;
+}
+
 bool CpppScopeBindings::shortcut(const CpppScope* scope, CpppScope*& answering) const {
   auto it = shortcuts_.find(scope);
   if (it == shortcuts_.end()) return false;
@@ -169,9 +222,24 @@ void CpppScopeBindings::clear() {
 }
 
 void CpppScopeBindings::clearAll() {
+  localEntries().clear();
+  localClassSeen_ = false;
   std::unordered_set<CpppScopeBindings*> tables;
   tables.swap(filledTables());
   for (CpppScopeBindings* table : tables) table->clear();
+}
+
+CpppScopeBindings::Census CpppScopeBindings::census() {
+  Census made;
+  for (const CpppScopeBindings* table : filledTables()) {
+    ++made.tables;
+    if (!table->slots_) continue;
+    made.slotBytes += (table->mask_ + 1) * sizeof(Slot);
+    for (std::size_t i = 0; i <= table->mask_; ++i)
+      if (const CpppScope* scope = table->slots_[i].scope)
+        ++made.entries[static_cast<std::size_t>(scope->kind) & 7];
+  }
+  return made;
 }
 
 namespace CpppScopes {

@@ -270,6 +270,27 @@ class CpppScopeBindings {
   // Every table that holds entries (emptied at the end of a translation).
   static void clearAll();
 
+  // The entries of function, parameter and block scopes: nothing looks a
+  // name up in those scopes once the outermost function definition around
+  // them has been walked, so they are taken out of their tables then
+  // (endOutermostDefinition). Without that, a name that every function
+  // declares or looks up (a parameter `p`, a local `t`) kept an entry per
+  // function, about 19 MB of slots at 100k lines of overloads. A function
+  // that defines a class keeps its entries: that class's members may be
+  // defined at a later first use and look names up through its scopes.
+  static void endOutermostDefinition();
+  static void noteLocalClass() { localClassSeen_ = true; }
+
+  // What the tables that hold entries take now (ecpp-sem --footprint):
+  // their count, the bytes of their slot arrays, and their entries by the
+  // kind of the entry's scope (indexed by CpppScopeKind).
+  struct Census {
+    std::size_t tables = 0;
+    std::size_t slotBytes = 0;
+    std::size_t entries[8] = {};
+  };
+  static Census census();
+
  private:
   struct Hash {
     std::size_t operator()(const CpppScope* s) const;
@@ -291,6 +312,10 @@ class CpppScopeBindings {
     return static_cast<std::size_t>((reinterpret_cast<uintptr_t>(scope) >> 3) * 0x9E3779B97F4A7C15ull >> shift_);
   }
   void rebuild();
+  // Takes the scope's entry out; the entries after it in its probe run
+  // move back into the gap (a pointer to an entry is stale afterwards).
+  void erase(const CpppScope* scope);
+  static bool localClassSeen_;
   static Slot* takeSlots(std::size_t capacity);
   static void giveSlots(Slot* slots, std::size_t capacity);
   Slot* slots_ = nullptr;

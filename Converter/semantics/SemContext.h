@@ -135,6 +135,9 @@ class CpppSemContext : public CpppTracked {
   CpppRefList accessStack;
   int32_t accessDepth = 0;
   CpppRefList functionEntries;
+  // Function definitions of the source being walked, the outermost first
+  // (a local class's member functions inside); generated ones not counted.
+  int32_t openDefinitions = 0;
   bool defaultSeen = false;
   int32_t breakDepth = 0;
   // Loops only (breakDepth also counts switch statements): a continue needs

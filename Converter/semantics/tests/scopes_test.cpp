@@ -120,6 +120,64 @@ TEST_F(Scopes, ANestedClassMemberLeavesNoEntriesInTheClassesOutside) {
   EXPECT_EQ(takeMessages(), "");
 }
 
+// Functions one after the other, each declaring a parameter and locals of
+// a name that hundreds of classes and the file declare too, and looking the
+// name up from its blocks: once the outermost definition ends, the entries
+// of its function, parameter and block scopes leave the table (the first
+// function's locals grow it, so its rebuild puts class entries behind
+// theirs in the probe runs: those move back into the gaps), and every
+// class and the file still find their own object; a later function's
+// lookups start afresh. A function that defined a class keeps its entries.
+TEST_F(Scopes, TheEntriesOfAFinishedFunctionLeaveTheirTables) {
+  constexpr int kClasses = 400;
+  constexpr int kFunctions = 20;
+  constexpr int kBlocks = 400;
+  CpppScope* file = scope(context->currentScope, kScopeFile);
+  CpppObjectInfo* global = variable(file, "n", intType);
+  ASSERT_EQ(file->declare(global, context), global);
+  std::vector<CpppScope*> members;
+  std::vector<CpppObjectInfo*> own;
+  for (int i = 0; i < kClasses; ++i) {
+    members.push_back(classType(("C" + std::to_string(i)).c_str(), file)->classScope());
+    own.push_back(variable(members.back(), "n", intType, CpppSpec::storageField));
+    ASSERT_EQ(members.back()->declare(own.back(), context), own.back());
+  }
+  CpppScopeBindings* table = CpppIdent("n").symbolData();
+  const std::size_t kept = table->size();
+  for (int f = 0; f < kFunctions; ++f) {
+    SCOPED_TRACE(f);
+    CpppScope* fn = scope(file, kScopeFunction);
+    EXPECT_EQ(fn->lookup(CpppIdent("n"), true, false), global);  // afresh: the last function's entry is gone
+    CpppScope* parameters = scope(fn, kScopeParameter);
+    CpppObjectInfo* parameter = variable(parameters, "n", charType, CpppSpec::storageArgument);
+    ASSERT_EQ(parameters->declare(parameter, context), parameter);
+    CpppScope* block = scope(parameters, kScopeBlock);
+    CpppScope* inner = scope(block, kScopeBlock);
+    EXPECT_EQ(inner->lookup(CpppIdent("n"), true, false), parameter);
+    CpppObjectInfo* local = variable(inner, "n", longType);
+    ASSERT_EQ(inner->declare(local, context), local);
+    EXPECT_EQ(inner->lookup(CpppIdent("n"), true, false), local);
+    for (int b = 0; b < kBlocks; ++b) {
+      CpppScope* sibling = scope(parameters, kScopeBlock);
+      CpppObjectInfo* own = variable(sibling, "n", intType);
+      ASSERT_EQ(sibling->declare(own, context), own);
+    }
+    EXPECT_GT(table->size(), kept + kBlocks);
+    CpppScopeBindings::endOutermostDefinition();
+    ASSERT_EQ(table->size(), kept);
+    EXPECT_EQ(file->lookup(CpppIdent("n"), false, false), global);
+    for (int i = 0; i < kClasses; ++i) ASSERT_EQ(members[i]->lookup(CpppIdent("n"), false, false), own[i]) << i;
+  }
+  CpppScope* fn = scope(file, kScopeFunction);
+  CpppScope* block = scope(fn, kScopeBlock);
+  CpppObjectInfo* local = variable(block, "n", longType);
+  ASSERT_EQ(block->declare(local, context), local);
+  CpppScopeBindings::noteLocalClass();
+  CpppScopeBindings::endOutermostDefinition();
+  EXPECT_EQ(block->lookup(CpppIdent("n"), true, false), local);
+  EXPECT_EQ(takeMessages(), "");
+}
+
 TEST_F(Scopes, ErasedObjectsAreUnlinkedByTheNextLookup) {
   CpppScope* file = scope(context->currentScope, kScopeFile);
   CpppObjectInfo* kept = variable(file, "e", intType);

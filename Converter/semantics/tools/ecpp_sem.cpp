@@ -20,7 +20,8 @@
 // --footprint prints to the standard error stream, after the first
 // translation's semantic pass, what its unit holds: the cells of each node
 // pool (the unit's and the process's) and the live tracked records by kind,
-// largest first, then the heap's bytes in use.
+// largest first, the binding tables' slot bytes and entries by scope kind,
+// then the heap's bytes in use.
 // Exit status: 0 without an error diagnostic, 1 otherwise, 2 for a usage
 // error. A tree with a syntax error is never given to the pass.
 #include <cxxabi.h>
@@ -46,6 +47,7 @@
 #include "Converter/frontend/tools/SourceInput.h"
 #include "Converter/semantics/Calls.h"
 #include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/Scope.h"
 #include "Converter/semantics/Semantics.h"
 #include "Converter/semantics/Statements.h"
 #include "Converter/semantics/tools/QueryModes.h"
@@ -153,6 +155,11 @@ void printFootprint(std::ostream& out, CpppAst* root) {
   out << "footprint: kind count bytes in-tree\n";
   for (const auto& [name, kind] : sorted)
     out << "footprint: " << (name.first ? "unit " : "process ") << name.second << ' ' << kind.count << ' ' << kind.bytes << ' ' << kind.inTree << '\n';
+  const CpppScopeBindings::Census bindings = CpppScopeBindings::census();
+  out << "footprint: binding tables " << bindings.tables << ", slot bytes " << bindings.slotBytes << ", entries of";
+  const char* scopeKinds[8] = {"?", "root", "file", "block", "function", "class", "union", "parameter"};
+  for (int k = 1; k < 8; ++k) out << ' ' << scopeKinds[k] << ' ' << bindings.entries[k];
+  out << '\n';
   out << "footprint: pooled blocks " << pooledBytes << " bytes, heap in use " << heap.uordblks << " bytes, mapped "
       << heap.hblkhd << " bytes\n";
 }
