@@ -48,6 +48,8 @@ ERRORCODE CTarvelDevice::Go() {
   }
   runStart_ = savedPC_ != 0 ? savedPC_ : newMonitor_ + kResetTrampoline;
   haltSent_ = false;
+  busySince_.reset();
+  silentSince_.reset();
   programRan_ = true;
   if (LinkFailed(Record(GoOrder()))) return EC_COMMFAIL;
   SetRun(1);
@@ -138,21 +140,31 @@ int CTarvelDevice::IsGo() {
     if (mode == EM_SIM_STEP) SetEmuMode(EM_EMULATOR);
     return 0;
   }
+  // An emulator that stays busy or silent past an order's time-out has
+  // stopped serving the link, and the run ends with the error latched.
+  const auto servingLimit = std::chrono::milliseconds(CalculateTimeOut(0, emulink::AccessTimeConst().orderWait));
   if (Record(ReadStatus()) != 0) {
-    // A hang-up or a silent emulator ends the run with the error latched.
     busySince_.reset();
+    // No status within the read's waits: the run may go on (a board, or on
+    // a loaded machine a virtual emulator, slow to answer for a while), and
+    // the next poll asks again; a port that failed, or a run whose error
+    // latched (a halt that got no answer), ends at once. Before, one such
+    // read ended a clean run with 17.
+    const bool waitMore = StatusSilent() && errorState_ == EC_OK;
+    const auto now = std::chrono::steady_clock::now();
+    if (waitMore && !silentSince_) silentSince_ = now;
+    if (waitMore && now - *silentSince_ <= servingLimit) return 1;
+    silentSince_.reset();
     errorState_ = EC_COMMFAIL;
     SetRun(0);
     return 0;
   }
+  silentSince_.reset();
   if ((Status() & emulink::ST_BUSY) != 0) {
-    // Busy, the status says nothing of the run: ask again. An emulator
-    // that stays busy past an order's time-out has stopped serving the
-    // link, and the run ends with the error latched.
+    // Busy, the status says nothing of the run: ask again.
     const auto now = std::chrono::steady_clock::now();
     if (!busySince_) busySince_ = now;
-    if (now - *busySince_ <= std::chrono::milliseconds(CalculateTimeOut(0, emulink::AccessTimeConst().orderWait)))
-      return 1;
+    if (now - *busySince_ <= servingLimit) return 1;
     busySince_.reset();
     errorState_ = EC_COMMFAIL;
     SetRun(0);

@@ -273,10 +273,16 @@ unsigned char CEmuEngine::ChangeBaud(unsigned rate) {
 unsigned char CEmuEngine::ReadStatusOnce(unsigned char& status) {
   frame_[0] = 0x80;
   frameSize_ = 1;
+  statusSilent_ = false;
   if (!SendFrame(CalculateTimeOut(1, 0))) return emulink::LR_NOSEND;
   uint32_t got = 0;
-  if (!driver_->ReadCOMPort(&status, 1, static_cast<uint32_t>(CalculateTimeOut(10, 0)), &got) || got != 1) {
+  const unsigned long wait = CalculateTimeOut(10, 0);
+  const auto start = Clock::now();
+  if (!driver_->ReadCOMPort(&status, 1, static_cast<uint32_t>(wait), &got) || got != 1) {
     ++lineFaults_;
+    // A port that fails (a hang-up) ends the read at once; silence lasts
+    // the wait (the poll under it may end a little before its deadline).
+    statusSilent_ = Clock::now() - start >= std::chrono::milliseconds(wait / 2);
     return emulink::LR_NOSEND;
   }
   return emulink::LR_DONE;
@@ -374,7 +380,9 @@ unsigned char CEmuEngine::PollStatus(unsigned long ms, unsigned char bit) {
   unsigned char result = ReadStatus();
   auto lastRead = Clock::now();
   while (Clock::now() <= deadline) {
-    if (result != 0 || (status_ & bit) == 0) break;
+    // A status that came in none of the read's waits may still come within
+    // the wait's time: asked again (a port that failed ends the wait).
+    if (result != 0 ? !statusSilent_ : (status_ & bit) == 0) break;
     auto due = lastRead + kStatusPeriod;
     std::this_thread::sleep_until(std::min(due, deadline + std::chrono::milliseconds(1)));
     if (Clock::now() >= due) {
@@ -388,8 +396,12 @@ unsigned char CEmuEngine::PollStatus(unsigned long ms, unsigned char bit) {
 unsigned char CEmuEngine::DeviceStatusBusy(unsigned long ms) {
   if (!driver_->Connected()) return emulink::LR_CLOSED;
   lastBusyWait_ = ms;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   PollStatus(ms, emulink::ST_BUSY);
   unsigned char result = ReadStatus();
+  // As in the poll, a status that came in none of the read's waits is asked
+  // for again while the wait's time lasts.
+  while (result != 0 && statusSilent_ && Clock::now() < deadline) result = ReadStatus();
   if (result != 0) return result;
   if (status_ & emulink::ST_ERROR) return ReadError();
   return (status_ & emulink::ST_BUSY) ? emulink::LR_BUSY : emulink::LR_DONE;

@@ -117,6 +117,10 @@ class CEmuEngine {
   // (go, reset, trace control, the boot loader's start).
   uint32_t TraceOrders() const { return traceOrders_; }
   unsigned char Status() const { return status_; }
+  // The last ReadStatus failed because no status byte came within its waits
+  // (an emulator slow to answer), not because the port failed or the peer
+  // hung up.
+  bool StatusSilent() const { return statusSilent_; }
   unsigned long LastBusyWait() const { return lastBusyWait_; }  // ms of the last busy wait
   unsigned char GetES() const { return lastResult_; }
   void SetES(unsigned char result) { lastResult_ = result; }
@@ -164,6 +168,7 @@ class CEmuEngine {
   unsigned long lastBusyWait_ = 0;
   uint32_t lineFaults_ = 0;
   uint32_t traceOrders_ = 0;
+  bool statusSilent_ = false;
 
  private:
   unsigned char OneByteOrder(unsigned char order, unsigned long busyMs);

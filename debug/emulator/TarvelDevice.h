@@ -644,8 +644,9 @@ class CTarvelDevice : public CTarvelEmu,
   // up directly).
   bool flatCode_ = false;
   void FindFlatCode() { flatCode_ = TLogicView::LastMemAddr(LOC_CODE) == 0xFFFF && GetChipLastCode() <= 0xFFFF; }
-  // Since when the polls of a run have seen the emulator busy.
+  // Since when the polls of a run have seen the emulator busy, or silent.
   std::optional<std::chrono::steady_clock::time_point> busySince_;
+  std::optional<std::chrono::steady_clock::time_point> silentSince_;
   // Where the emulator's current run started, for RunStartedAsSent.
   std::optional<unsigned long> runStart_;
   // The host sent a halt order during the current run: a stop the host did

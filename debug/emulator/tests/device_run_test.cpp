@@ -1003,14 +1003,17 @@ TEST_F(EmuRun, AResetOrHaltTheLineSpoiltIsNoDeviceError) {
   EXPECT_EQ(device_->RetPCCounter(), 0x100u);
 }
 
-// An emulator that hangs up, or stays busy, while the program runs: the
-// polls (50 ms apart) end the run with 17 latched, in bounded time.
+// An emulator that hangs up, stays busy or goes silent while the program
+// runs: the polls (50 ms apart) end the run with 17 latched, in bounded
+// time (busy or silent past an order's time-out).
 TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
   struct Case {
     const char* what;
     tarvel::Fault fault;
     uint32_t arg;
-  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0}, {"busy", tarvel::Fault::Busy, 60000}};
+  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0},
+               {"busy", tarvel::Fault::Busy, 60000},
+               {"silence", tarvel::Fault::Silence, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start();

@@ -219,6 +219,37 @@ TEST(NoisyLine, AnOrderTheHostNeverSentEndsWithSeventeen) {
   }
 }
 
+// An emulator that answers a status order of a run late, serving nothing
+// meanwhile (a board slow to answer; on a loaded machine the virtual
+// emulator's process not scheduled): the poll asks again and the run goes
+// on as the clean one. Before, a status that came in none of the read's two
+// waits (1.1 s) ended the CRC's clean run with 17, as seen once under load.
+// Silence past an order's time-out still ends the run with 17.
+TEST(SlowEmulator, AStatusAnsweredLateDuringARunGoesOnAsTheCleanRun) {
+  const RunResult clean = RunFaulted(kCrc, {});
+  ASSERT_EQ(clean.status, 0) << clean.out;
+  ASSERT_NE(clean.out.find("stop 0x00C7"), std::string::npos) << clean.out;
+  struct Case {
+    const char* fault;
+    bool same;  // the run equals the clean one; else it ends with 17
+  } cases[] = {
+      {"stall:2500:4", true},   // the go order's wait for the emulator's acknowledgement
+      {"stall:1800:10", true},  // a poll of the CRC's run
+      {"stall:12000", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const RunResult r = RunFaulted(kCrc, {c.fault});
+    if (c.same) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(Comparable(r.out), Comparable(clean.out));
+    } else {
+      EXPECT_NE(r.out.find("result 17 (communication failure)"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("stop 0x00C7"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // A register write the line changed on the way, among those a run's
 // step-off and set-up send before the go: the registers that keep what is
 // written are read back and written again, so the run equals the clean one.

@@ -117,6 +117,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"mute-records", Fault::MuteRecords, false, false}, {"lose-status", Fault::LoseStatus, true, true},
       {"cut-config", Fault::CutConfig, true, true}, {"status-halt", Fault::StatusHalt, true, true},
       {"push-out", Fault::PushOut, true, true},
+      {"stall", Fault::Stall, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -139,7 +140,8 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
     std::size_t second = arg.find(':');
     if (second != std::string::npos) {  // a space id after the address
       uint32_t space = 0;
-      if (f.kind == Fault::GoFlip || f.kind == Fault::StatusGo || f.kind == Fault::StatusHalt) {  // let through first
+      if (f.kind == Fault::GoFlip || f.kind == Fault::StatusGo || f.kind == Fault::StatusHalt ||
+          f.kind == Fault::Stall) {  // let through first
         if (!number(arg.substr(second + 1), out.skip)) return false;
         arg.resize(second);
         return number(arg, out.arg);
@@ -268,6 +270,21 @@ bool VirtualEmulator::LosesStatus() {
   ++statusesLost_;
   Record("status lost");
   return true;
+}
+
+uint32_t VirtualEmulator::StallFor() {
+  if (!target_->Running()) return 0;
+  for (FaultSpec& f : options_.faults) {
+    if (f.kind != Fault::Stall || frames_ < f.after) continue;
+    if (f.skip != 0) {
+      --f.skip;
+      return 0;
+    }
+    f.kind = Fault::None;  // spent
+    Record("stall " + std::to_string(f.arg) + " ms");
+    return f.arg;
+  }
+  return 0;
 }
 
 bool VirtualEmulator::HasFault(Fault kind, uint32_t* arg) const {
@@ -575,6 +592,12 @@ void VirtualEmulator::HandleFirmware() {
       case 0x00: Answer(std::vector<unsigned char>(std::begin(emulink::kIdentAnswer), std::end(emulink::kIdentAnswer))); break;
       case 0x55: AnswerText("!"); break;
       case 0x80:
+        // Nothing is served and the target stands while the emulator stalls.
+        if (const uint32_t ms = StallFor(); ms != 0) {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+          while (!stop_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (!LosesStatus()) Answer({StatusByte()});
         break;
       case 0x81: ++goOrders_, target_->Go(), AfterRequest(); break;
