@@ -623,14 +623,7 @@ CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
   std::vector<CpppDeclContext*> passed;
   CpppDeclContext* derived = this;
   while (derived) {
-    // The class context of the last base (EC++ classes have one).
-    CpppDeclContext* base = nullptr;
-    for (CpppIdentEntry* name : derived->bases) {
-      CpppDeclContext* from = derived->parent ? derived->parent : derived;
-      CpppDeclBinding* found = name ? from->lookup(name, true, true) : nullptr;
-      base = found ? found->classContext : nullptr;
-      if (!base) break;
-    }
+    CpppDeclContext* base = derived->baseContext();
     if (!base || base->walkMark == walk) {
       result = nullptr;
       break;
@@ -655,6 +648,30 @@ CpppDeclBinding* CpppDeclContext::lookupInBases(CpppIdentEntry* ident) {
       s.pairs.insert((*it)->number | CpppDecl::CpppPairTable::kBasesOnly, ident, nullptr);
   }
   return result;
+}
+
+CpppDeclContext* CpppDeclContext::baseContext() {
+  // The class context of the last base (EC++ classes have one).
+  CpppDeclContext* base = nullptr;
+  for (CpppIdentEntry* name : bases) {
+    CpppDeclContext* from = parent ? parent : this;
+    CpppDeclBinding* found = name ? from->lookup(name, true, true) : nullptr;
+    base = found ? found->classContext : nullptr;
+    if (!base) break;
+  }
+  return base;
+}
+
+bool CpppDeclContext::holdsMember(const CpppDeclBinding* binding) {
+  // The lookups of the base names below may walk bases themselves, so the
+  // classes passed are kept here, not marked (a class named as its own base
+  // ends the walk).
+  std::unordered_set<const CpppDeclContext*> passed;
+  for (CpppDeclContext* c = this; c && passed.insert(c).second;) {
+    if (binding->declaringContext == c) return true;
+    c = c->baseContext();
+  }
+  return false;
 }
 
 void CpppDeclContext::declare(CpppIdentEntry* ident, int32_t bindingKind) {

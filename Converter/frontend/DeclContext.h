@@ -51,6 +51,12 @@ class CpppDeclContext {
   CpppDeclBinding* lookup(CpppIdentEntry* ident, bool classesOnly, bool searchOutward, bool fromMemberBody = false);
   CpppDeclBinding* lookupInParent(CpppIdentEntry* ident);
   CpppDeclBinding* lookupInBases(CpppIdentEntry* ident);
+  // Whether the binding was declared in this class context or in one of its
+  // bases: what a later part of a qualified name may name (A::B names no B
+  // outside A).
+  bool holdsMember(const CpppDeclBinding* binding);
+  // The class context of the base class, or null (none, or not a class).
+  CpppDeclContext* baseContext();
   void declare(CpppIdentEntry* ident, int32_t bindingKind);
   // A class body's name declared further down in it: only lookups from a
   // member's body (or its constructor initializers) see it until its own

@@ -89,6 +89,9 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
     // sees the class's later names where an unqualified one would.
     bool fromBody = qualifications > 0 && context && context->laterNames && CpppDecl::seesLaterNamesOf(context);
     if (context && ident) binding = context->lookup(ident, scopeFollows, true, fromBody);
+    // A later part names a member of the class before it, not a name the
+    // lookup found outside the class (A::B with B only at file scope).
+    if (binding && qualifications > 0 && context->kind == 5 && !context->holdsMember(binding)) binding = nullptr;
     int32_t code = CpppTok::OtherName;
     bool ends = true;
     if (binding) {
