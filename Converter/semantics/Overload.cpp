@@ -244,6 +244,15 @@ int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions, CpppTy
     CpppTypeInfo* bp = boundType(p, member && i == 0);
     CpppTypeInfo* bq = boundType(q, member && i == 0);
     int32_t here;
+    // A value parameter beside a reference to the same type: both take the
+    // argument by the same conversion (a copy, or a binding to it or to a
+    // temporary), so the position decides nothing (limit(T &, const T)
+    // before limit(const T &, const T &) by its first position).
+    if (!bp != !bq && !(member && i == 0)) {
+      CpppTypeInfo* byValue = bp ? q : p;
+      if (byValue->stripRefAndQual() == (bp ? bp : bq)->stripRefAndQual()) continue;
+      return 2;
+    }
     if (bp && bq) {
       here = qualificationOrder(bp, bq);
     } else {
