@@ -372,6 +372,33 @@ bool CpppAst_Type_Class::holdsDataMemberOfItsOwn() {
   return false;
 }
 
+bool CpppAst_Type_Class::constDefaultConstructible() {
+  // The classes still to judge, walked with a stack: a chain of bases or
+  // of members holding members may be as deep as the input makes it.
+  std::vector<CpppTypeInfo*> pending{this};
+  while (!pending.empty()) {
+    CpppTypeInfo* type = pending.back();
+    pending.pop_back();
+    while (type->isArray()) type = type->baseType;
+    type = type->stripRefAndQual();
+    if (type->kind != kTypeClass && type->kind != kTypeUnion) return false;
+    auto* cls = static_cast<CpppAst_Type_Class*>(type);
+    if (!cls->generatedDefaultConstructor || !cls->memberScope) continue;
+    CpppScope* members = cls->memberScope;
+    for (int32_t i = 1; i < members->sonCount(); ++i) {
+      CpppObjectInfo* member = members->son(i)->asObjectInfo();
+      if (!member || member->kind != kObjectVariable || member->isStaticDataMember()) continue;
+      // The virtual-table pointer is set by the constructor.
+      if (std::string_view(member->identifier.text()) == "_vfptr") continue;
+      // A union's members share the object: none of them gives the others
+      // a value.
+      if (member->type->isReference() || type->kind == kTypeUnion) return false;
+      pending.push_back(member->type);
+    }
+  }
+  return true;
+}
+
 bool CpppAst_Type_Class::undeclaredMemberDoesNothing(uint8_t which) {
   if (!(undeclaredCopyMembers & which)) return false;
   for (CpppAst_Type_Class* cls = this; cls; cls = cls->firstBase()) {

@@ -225,9 +225,15 @@ bool objectNeedsMet(CpppObjectInfo* object, bool initialised, CpppAst* initializ
   // value already.
   bool initialisedInClass = object->isStaticDataMember() && object->definition() != CpppSpec::emptyExpr &&
                             object->definition() != EMPTY;
-  if (type->isConst() && !type->stripRefAndQual()->isClassOrUnion() &&
-      !storageIs(object, {storageExtern, storageField, storageArgument}) && !initialised && !initialisedInClass) {
-    record.report(formatMessage(246, name));
+  // A const object, or an array of them, needs a value: a class gives it
+  // one only by a constructor of the user's, or by members that have one.
+  CpppTypeInfo* element = type;
+  while (!element->isReference() && element->isArray() && element->baseType) element = element->baseType;
+  if (element->isConst() && !storageIs(object, {storageExtern, storageField, storageArgument}) && !initialised &&
+      !initialisedInClass) {
+    CpppTypeInfo* plain = element->stripRefAndQual();
+    if (!plain->isClassOrUnion() || !static_cast<CpppAst_Type_Class*>(plain)->constDefaultConstructible())
+      record.report(formatMessage(246, name));
   }
   int32_t kind = scopeKind(object);
   if (type->isReference() && !initialised && !storageIs(object, {storageExtern}) &&

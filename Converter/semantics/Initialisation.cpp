@@ -437,6 +437,9 @@ bool constantArguments(CpppAst_CallExpr* call) {
 void CpppAst_InitDeclarator::initClassArray(CpppSemContext& context, CpppObjectInfo* object, CpppTypeInfo*,
                                             CpppTypeInfo* element, int32_t count, CpppAst* name,
                                             bool& byStatements, CpppAst* loopStart) {
+  // The elements of a const array are constructed as plain objects: the
+  // constructor is the class's (not a const class's, which names none).
+  element = element->removeQualifier();
   CpppAst* defaults = son(1);
   // Elements whose default construction does nothing: no statement.
   if (!name && !loopStart && isKind(defaults, "ExprList") && defaults->sonCount() == 0 &&

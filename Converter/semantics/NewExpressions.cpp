@@ -380,6 +380,15 @@ CpppAst* CpppAst_New::semExprResolve(CpppResolveRequest& request) {
     return fail();
   }
   CpppAst* initializer = son(3);
+  // new of a const type without parentheses leaves the object without a
+  // value, unless a constructor of the user's (or its members') gives one.
+  CpppTypeInfo* qualified = allocated->isReference() ? allocated->removeReference() : allocated;
+  while (qualified->isArray() && qualified->baseType) qualified = qualified->baseType;
+  if (qualified->isConst() && !initializer->processedMark &&
+      (!isClass || !static_cast<CpppAst_Type_Class*>(element)->constDefaultConstructible())) {
+    report(request, formatMessage(246, qualified->typeText()), this);
+    return fail();
+  }
   if (!isClass && initializer->sonCount() > 1) {
     report(request, formatMessage(288), this);
     return fail();

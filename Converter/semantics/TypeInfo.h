@@ -655,6 +655,11 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   bool undeclaredMemberDoesNothing(uint8_t which);
   // A non-static data member besides the base part.
   bool holdsDataMemberOfItsOwn();
+  // Whether a const object of the class may be defined without an
+  // initializer: its default constructor is declared by the user, or it
+  // is generated and every non-static data member and the base are of such
+  // classes (a scalar member would stay without a value).
+  bool constDefaultConstructible();
   // A lookup of the name in the member scope: an undeclared assignment,
   // default constructor or destructor of that name is declared first.
   void declareOnLookup(CpppScopeBindings* table);

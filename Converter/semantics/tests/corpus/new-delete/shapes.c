@@ -6,7 +6,7 @@ void f(int k, const int *fixed) {
   int *literal = new int[4];
   int *five = new int(5);
   const char **text = new (const char *);
-  char *const *locked = new (char *const);
+  char *const *locked = new (char *const)(0);
   int *row = new Row;
   delete one;
   delete [] counted;
