@@ -488,6 +488,50 @@ void setClassBases(CpppAst* classHead) {
   }
 }
 
+namespace {
+
+bool isPlainName(CpppAst* node) { return node && std::strcmp(node->kindName, "SimpleName") == 0; }
+
+// The name of the class a declaration's specifiers name, or null: a class
+// name, or the name of a class defined there.
+CpppAst_SimpleName* specifiedClassName(CpppAst* specifiers) {
+  for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
+    CpppAst* specifier = specifiers->son(i);
+    if (specifier && std::strcmp(specifier->kindName, "ClassBody") == 0 && specifier->sonCount() > 0) {
+      CpppAst* definition = specifier->son(0);
+      CpppAst* head = definition && definition->sonCount() > 0 ? definition->son(0) : nullptr;
+      specifier = head && head->sonCount() > 0 ? head->son(0) : nullptr;
+    }
+    if (isPlainName(specifier)) return static_cast<CpppAst_SimpleName*>(specifier);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void noteTypedefClasses(CpppAst* specifiers, CpppAst* declarators) {
+  State& s = state();
+  CpppDeclContext* current = s.current;
+  if (!current || !current->typedefFlag || !specifiers || !declarators) return;
+  CpppAst_SimpleName* className = specifiedClassName(specifiers);
+  if (!className || !className->identifier.entry()) return;
+  CpppDeclBinding* named = current->lookup(className->identifier.entry(), true, true);
+  CpppDeclContext* classContext = named ? named->classContext : nullptr;
+  if (!classContext) return;
+  for (int32_t i = 0; i < declarators->sonCount(); ++i) {
+    CpppAst* declarator = declarators->son(i);
+    if (declarator && std::strcmp(declarator->kindName, "InitDeclarator") == 0) declarator = declarator->son(0);
+    if (!isPlainName(declarator)) continue;  // a pointer, an array, a function: no class
+    auto* name = static_cast<CpppAst_SimpleName*>(declarator);
+    auto* context = static_cast<CpppDeclContext*>(name->declScope);
+    if (!context) context = current;
+    if (!name->identifier.entry()) continue;
+    CpppPairTable::Slot* slot = s.pairs.find(context, name->identifier.entry());
+    CpppDeclBinding* binding = slot ? s.bindings.at(slot->head) : nullptr;
+    if (binding && binding->kind == 1 && binding->declaringContext == context) binding->classContext = classContext;
+  }
+}
+
 CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward) {
   CpppAst_SimpleName* name = simpleNameOf(node);
   if (!name) return nullptr;
@@ -600,7 +644,8 @@ CpppDeclBinding* CpppDeclContext::lookup(CpppIdentEntry* ident, bool classesOnly
     s.shortcuts.store(number, ident, answering);
   }
   if (classesOnly)
-    while (result && result->kind != 2 && result->kind != 5) result = result->next;
+    while (result && result->kind != 2 && result->kind != 5 && !(result->kind == 1 && result->classContext))
+      result = result->next;
   return result;
 }
 

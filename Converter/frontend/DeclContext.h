@@ -139,6 +139,11 @@ void declareDeclaratorName(CpppAst* node);
 void keepDefinitionParameters(CpppAst* declarator);
 bool declareDefinitionParameters();
 void setClassBases(CpppAst* classHead);
+// A typedef declaration that names a class by its name (typedef T TP;,
+// typedef struct S { ... } SS;): each declarator that is the plain name
+// takes the class's context, so the typedef qualifies names as the class
+// does (TP::f, q.TP::~TP()) and serves as a base.
+void noteTypedefClasses(CpppAst* specifiers, CpppAst* declarators);
 
 // Lookup from the current context (recorded in the name node).
 CpppDeclBinding* lookupName(CpppAst* node, bool classesOnly, bool searchOutward = true);

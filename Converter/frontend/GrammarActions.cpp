@@ -60,6 +60,7 @@ CpppAst* program(CpppAst* declarations) {
 
 CpppAst* objDecl(CpppAst* specifiers, CpppAst* declarators) {
   CpppAst* node = make<CpppAst_ObjDecl>(specifiers, declarators);
+  CpppDecl::noteTypedefClasses(specifiers, declarators);
   CpppDeclContext::setTypedef(false);
   return node;
 }

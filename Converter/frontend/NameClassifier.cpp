@@ -96,7 +96,10 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
     bool ends = true;
     if (binding) {
       switch (binding->kind) {
-        case 1: code = CpppTok::TypeName; break;
+        case 1:
+          code = CpppTok::TypeName;
+          ends = !binding->classContext;  // a typedef of a class qualifies as the class does
+          break;
         case 2: code = CpppTok::TypeName; ends = false; break;
         case 3: code = CpppTok::EnumName; break;
         case 5:
