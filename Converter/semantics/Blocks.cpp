@@ -2,6 +2,7 @@
 // defaults, function bodies, statement lists, compound statements, the
 // parameter scope of a function declarator, declaration statements,
 // expression statements and test expressions.
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -158,8 +159,36 @@ void CpppAst_DeclStmt::semPostAction(CpppSemContext& context) {
   context.closeDeclarationList(savedDeclarations);
 }
 
+namespace {
+
+// A chain of operands that ends in a name (what a new-expression becomes:
+// the allocation, the construction, then the temporary that holds the
+// address), perhaps under casts: as a statement C warns that the name has
+// no effect.
+bool endsInAName(CpppAst* expression) {
+  while (expression && expression != EMPTY && std::string_view(expression->kindName.c_str()) == "Cast" &&
+         expression->sonCount() > 1)
+    expression = expression->son(1);
+  if (!expression || expression == EMPTY || std::string_view(expression->kindName.c_str()) != "CommaExpr" ||
+      expression->sonCount() < 3)
+    return false;
+  CpppAst* last = expression->son(2);
+  return last && last != EMPTY && std::string_view(last->kindName.c_str()) == "SimpleName";
+}
+
+}  // namespace
+
 void CpppAst_ExprStmt::semPostAction(CpppSemContext& context) {
   convertSon(0, CpppTypes::voidType, context);
+  // Such a statement's value is dropped through a cast to void.
+  if (endsInAName(son(0))) {
+    auto* discarded = new CpppAst_Cast(CpppTypes::voidType, son(0));
+    discarded->setPositionFrom(son(0));
+    discarded->semSetType(CpppTypes::voidType);
+    discarded->sonArraySlotFix(1);
+    setSon(0, discarded);
+    sonArraySlotFix(0);
+  }
   semWrapTemporaries(context);
 }
 
