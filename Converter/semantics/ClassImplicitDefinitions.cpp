@@ -305,6 +305,7 @@ CpppObjectInfo* declaredMember(CpppAst_Type_Class* cls, Implicit which) {
 
 void defineImplicit(CpppAst_ClassDef* definition, CpppSemContext& context, CpppAst_Type_Class* cls, Implicit which) {
   cls->membersDefinedLate = definedLate(definition, cls);
+  cls->noteLateStateChange();
   if (!cls->membersDefinedLate)
     cls->declareUndeclared(CpppAst_Type_Class::kUndeclaredAssignment | CpppAst_Type_Class::kUndeclaredCopy |
                            CpppAst_Type_Class::kUndeclaredDefault | CpppAst_Type_Class::kUndeclaredDestructor);

@@ -203,6 +203,7 @@ CpppIdent assignmentIdentifier() { return CpppIdent("operator="); }
 bool leftUndeclared(CpppAst_Type_Class* cls, uint8_t which, const CpppIdent& name, CpppSemContext* context) {
   if (!cls->holdsOnlyScalars()) return false;
   cls->undeclaredCopyMembers |= which;
+  cls->noteLateStateChange();
   cls->undeclaredContext = context;
   if (CpppScopeBindings* table = name.symbolData()) table->noteUndeclaredMembers(cls);
   return true;
@@ -269,6 +270,7 @@ void CpppAst_Type_Class::declareDefaultConstructor(CpppSemContext* context) {
     flags[kCopyTakesConst] = workCopyTakesConst;
     if (holdsOnlyScalars()) {
       undeclaredCopyMembers |= kUndeclaredCopy;
+      noteLateStateChange();
       undeclaredContext = context;
     } else {
       declareCopyConstructorObject(context);
@@ -305,6 +307,7 @@ void CpppAst_Type_Class::declareUndeclared(uint8_t which) {
   if (!which) return;
   // Cleared first: the declarations look the names up themselves.
   undeclaredCopyMembers &= static_cast<uint8_t>(~which);
+  noteLateStateChange();
   // Made on the class's line, as at its completion, in the order the
   // completion declares them.
   CpppAst* place = lateDefinitions;
@@ -399,18 +402,63 @@ bool CpppAst_Type_Class::constDefaultConstructible() {
   return true;
 }
 
+namespace {
+
+// Whether undeclaredMemberDoesNothing's walk goes on past cls: a class
+// whose members are defined late, that leaves the member of the kind
+// undeclared and, for a construction, holds a data member of its own.
+bool walkPasses(CpppAst_Type_Class* cls, uint8_t which) {
+  if (!cls->membersDefinedLate) return false;
+  if (which == CpppAst_Type_Class::kUndeclaredDefault && !cls->holdsDataMemberOfItsOwn()) return false;
+  return (cls->undeclaredCopyMembers & which) != 0;
+}
+
+// The first class from `base` up at which the walk stops, or null; through
+// the bases' memos when the kind has one, which it sets on the way.
+CpppAst_Type_Class* walkStop(CpppAst_Type_Class* base, uint8_t which) {
+  int32_t slot = which == CpppAst_Type_Class::kUndeclaredDefault      ? 0
+                 : which == CpppAst_Type_Class::kUndeclaredDestructor ? 1
+                                                                      : -1;
+  if (slot < 0) {
+    for (CpppAst_Type_Class* cls = base; cls; cls = cls->firstBase())
+      if (!walkPasses(cls, which)) return cls;
+    return nullptr;
+  }
+  uint32_t stamp = CpppTranslation::lateMembersStamp();
+  std::vector<CpppAst_Type_Class*> passed;
+  CpppAst_Type_Class* stop = nullptr;
+  for (CpppAst_Type_Class* cls = base; cls; cls = cls->firstBase()) {
+    if (cls->lateWalkStamp[slot] == stamp) {
+      stop = cls->lateWalkStop[slot];
+      break;
+    }
+    passed.push_back(cls);
+    if (!walkPasses(cls, which)) {
+      stop = cls;
+      break;
+    }
+  }
+  for (CpppAst_Type_Class* cls : passed) {
+    cls->lateWalkStop[slot] = stop;
+    cls->lateWalkStamp[slot] = stamp;
+  }
+  return stop;
+}
+
+}  // namespace
+
 bool CpppAst_Type_Class::undeclaredMemberDoesNothing(uint8_t which) {
   if (!(undeclaredCopyMembers & which)) return false;
-  for (CpppAst_Type_Class* cls = this; cls; cls = cls->firstBase()) {
-    if (!cls->membersDefinedLate) return false;
-    if (which == kUndeclaredDefault && !cls->holdsDataMemberOfItsOwn()) return false;
-    if (cls->undeclaredCopyMembers & which) continue;
-    // A declared one was judged with its own bases.
-    CpppObjectInfo* member =
-        which == kUndeclaredDefault ? cls->generatedDefaultConstructorObject : cls->memberScope->declaredDestructor();
-    return member && member->kind == kObjectFunction && static_cast<CpppAst_Object_Function*>(member)->doesNothing;
-  }
-  return true;
+  // This class is judged afresh (it may be the one being completed); its
+  // bases, complete, through their memos.
+  CpppAst_Type_Class* cls = walkPasses(this, which) ? walkStop(firstBase(), which) : this;
+  if (!cls) return true;
+  if (!cls->membersDefinedLate) return false;
+  if (which == kUndeclaredDefault && !cls->holdsDataMemberOfItsOwn()) return false;
+  // A declared one was judged with its own bases.
+  CpppObjectInfo* member =
+      which == kUndeclaredDefault ? cls->generatedDefaultConstructorObject : cls->memberScope->declaredDestructor();
+  return member && member->kind == kObjectFunction && static_cast<CpppAst_Object_Function*>(member)->doesNothing;
 }
 
 CpppTypeInfo* CpppAst_Type_Class::copyConstructorType(CpppSemContext* context) {

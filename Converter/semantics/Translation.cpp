@@ -30,6 +30,7 @@ struct TranslationRecord {
   std::vector<CpppSemContext*> contexts;
   int32_t generatedNumber = 0;
   int32_t anonymousUnionNumber = 0;  // "anonym_union_" and this
+  uint32_t lateMembersStamp = 1;     // never reset: see lateMembersStamp()
   std::vector<CpppAst*> noDefaults;  // shared default-argument lists, by count
 };
 
@@ -167,6 +168,10 @@ CpppAst* noDefaultArguments(int32_t count) {
 int32_t nextGeneratedNumber() { return record().generatedNumber++; }
 
 int32_t nextAnonymousUnionNumber() { return record().anonymousUnionNumber++; }
+
+uint32_t lateMembersStamp() { return record().lateMembersStamp; }
+
+void renewLateMembersStamp() { ++record().lateMembersStamp; }
 
 }  // namespace CpppTranslation
 

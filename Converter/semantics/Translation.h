@@ -39,6 +39,14 @@ int32_t nextGeneratedNumber();
 // ("anonym_union_" and the number), then incremented.
 int32_t nextAnonymousUnionNumber();
 
+// The stamp of the classes' late-member state (undeclared generated
+// members, members defined late) as their base-chain memos saw it
+// (CpppAst_Type_Class::undeclaredMemberDoesNothing); renewed when a class a
+// memo stands on changes that state. It only grows, also across units, so
+// no memo of an earlier unit's class can match.
+uint32_t lateMembersStamp();
+void renewLateMembersStamp();
+
 // The module's collectors of the running translation: the GlobalInit and
 // GlobalDestr nodes the Program node makes when the pass enters it (null
 // outside a pass). The declarations put the construction and destruction

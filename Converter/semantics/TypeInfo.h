@@ -18,6 +18,7 @@
 
 #include "Converter/frontend/Frontend.h"
 #include "Converter/semantics/Match.h"
+#include "Converter/semantics/Translation.h"
 
 class CpppScope;
 class CpppScopeBindings;
@@ -622,6 +623,19 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   uint8_t generatedAssignment = 0;
   // Its generated members are defined at their first use (GeneratedUses.h).
   uint8_t membersDefinedLate = 0;
+  // The memo of undeclaredMemberDoesNothing's walk up the bases, for the
+  // default constructor [0] and the destructor [1]: the first class from
+  // here up at which the walk stops (null: none, the answer is yes), valid
+  // while its stamp is CpppTranslation::lateMembersStamp(). Each derived
+  // class asked about its base part walked the whole chain: a chain of
+  // 4 000 classes took 1 147 M instructions (callgrind).
+  CpppAst_Type_Class* lateWalkStop[2] = {};
+  uint32_t lateWalkStamp[2] = {};
+  // Called where undeclaredCopyMembers or membersDefinedLate change: a
+  // class some memo stands on renews the stamp.
+  void noteLateStateChange() {
+    if (lateWalkStamp[0] || lateWalkStamp[1]) CpppTranslation::renewLateMembersStamp();
+  }
   // Whether the class is of a kind whose generated members are defined late.
   bool holdsOnlyScalars();
   // The generated members of a class of scalars are declared only when
