@@ -305,6 +305,21 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
     return errorFunction(request);
   }
   bool classOperand = t->isClassOrUnion();
+  // An enumeration's own operator functions (operator++(Level &)) take it
+  // as it is, where a built-in one promotes it or refuses a step: a usable
+  // one is the choice.
+  if (t->isEnum() && request.scope) {
+    if (CpppObjectInfo* candidate = request.scope->lookup(op->getIdentifier(), true, false)) {
+      CpppTypeInfo* arguments[2] = {nullptr, type};
+      CpppAst* object = CpppSpec::emptyExpr;
+      CpppMatch found;
+      matchCandidates(found, candidate, 1, arguments + 1, false, object, request);
+      if (candidate && (found.kind <= 7 || found.kind == 9)) {
+        match = found;
+        return candidate;
+      }
+    }
+  }
   if (classOperand) {
     CpppObjectInfo* candidate = t->classScope() ? t->classScope()->lookup(op->getIdentifier(), true, false) : nullptr;
     if (candidate) {
@@ -437,7 +452,10 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   // operands.
   CpppMatch user;
   CpppObjectInfo* userFunction = nullptr;
-  if (l->isClassOrUnion() || r->isClassOrUnion()) {
+  // An enumeration operand reaches the user's operator functions too
+  // (operator+(Level, int)): they take it as it is, where a built-in one
+  // promotes it, so a usable one wins below.
+  if (l->isClassOrUnion() || r->isClassOrUnion() || l->isEnum() || r->isEnum()) {
     userFunction = userCandidates(op, left, request);
     if (userFunction) {
       CpppTypeInfo* arguments[3] = {nullptr, objectTypeOf(son(1), left), right};
