@@ -642,6 +642,11 @@ void CpppAst_FctDecl::checkInitializerList(CpppSemContext& context) {
     // A base's name that a parameter hides names the parameter.
     bool namesBase =
         base && !init->namesNoType && std::string_view(init->son(0)->getIdentifier().text()) == baseName;
+    // Or a typedef of the base (Meter(v) for typedef Gauge Meter).
+    if (base && !namesBase && !init->namesNoType && members) {
+      CpppObjectInfo* named = members->lookup(init->son(0)->getIdentifier(), true, true);
+      namesBase = named && named->kind == kObjectTypedef && named->type && named->type->stripRefAndQual() == base;
+    }
     if (!namesBase) {
       // Also in a class with a base: an initializer for nothing is an error.
       context.report(this, formatMessage(386));

@@ -2,6 +2,13 @@
 // members, nested types, member pointers, a destructor called by name and
 // a base named through the typedef, a typedef of a typedef too.
 extern "C" int printf(const char *format, ...);
+#ifdef __GNUG__
+typedef __SIZE_TYPE__ alloc_size;
+#else
+typedef unsigned int alloc_size;
+#endif
+
+void *operator new(alloc_size, void *where) { return where; }
 
 class Gauge {
 public:
@@ -28,10 +35,10 @@ int main() {
   Dial::Reading r;
   r.raw = Meter::kLimit;
   int Meter::*field = &Meter::level;
-  Gauge *g = new Gauge(3);
+  union { long align; char bytes[16]; } store;
+  Gauge *g = new (store.bytes) Gauge(3);
   printf("%d %d %d\n", r.raw, g->*field, g->Meter::twice());
   g->Meter::~Meter();
-  operator delete(g);
   Marked m(4);
   printf("%d %d %d\n", m.twice(), m.Dial::twice(), Dial::made);
   SpanT s = { 1, 2 };
