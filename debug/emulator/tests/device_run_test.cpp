@@ -1005,15 +1005,17 @@ TEST_F(EmuRun, AResetOrHaltTheLineSpoiltIsNoDeviceError) {
 
 // An emulator that hangs up, stays busy or goes silent while the program
 // runs: the polls (50 ms apart) end the run with 17 latched, in bounded
-// time (busy or silent past an order's time-out).
+// time (busy or silent past an order's time-out, 2.57 s; a silent poll
+// itself lasts two waits of 567 ms, so silence ends the run after about 4.7 s).
 TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
   struct Case {
     const char* what;
     tarvel::Fault fault;
     uint32_t arg;
-  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0},
-               {"busy", tarvel::Fault::Busy, 60000},
-               {"silence", tarvel::Fault::Silence, 0}};
+    int boundSeconds;
+  } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0, 5},
+               {"busy", tarvel::Fault::Busy, 60000, 5},
+               {"silence", tarvel::Fault::Silence, 0, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start();
@@ -1027,7 +1029,7 @@ TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
     while (device_->GoAction() != 0 && polls++ < 200) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_LT(polls, 200) << "the run never ended";
     EXPECT_EQ(device_->GetErrorState(), EC_COMMFAIL);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.boundSeconds));
     DeviceTest::device_.reset();
     emulators_.clear();
   }
