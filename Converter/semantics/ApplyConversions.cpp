@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Converter/semantics/Construction.h"
+#include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Match.h"
 #include "Converter/semantics/Objects.h"
@@ -201,7 +202,15 @@ CpppAst* CpppMatch::applyConversion(CpppAst* argument, int32_t position, CpppRes
     // A named constant on its way to a reference stays its object: a folded
     // value would bind a copy.
     CpppAst* folded = bindsObject ? EMPTY : conversion->semResultObject();
-    if (folded && folded != EMPTY) conversion = folded;
+    if (folded && folded != EMPTY) {
+      // The cast made here for a value that folded is dropped at once (a
+      // fresh literal stands for it; its operand stays with its holder): a
+      // cast to a reference or a member pointer may be a temporary.
+      if (function == nullptr || item == convertBuiltin())
+        if (folded != conversion && target && !target->isReference() && !target->isMemberPointer())
+          CpppDroppedTrees::releaseShell(conversion);
+      conversion = folded;
+    }
     if (function && item != convertBuiltin() && isConstructor(function))
       conversion->semSetType(function->type->memberClass());
     else

@@ -487,6 +487,12 @@ void CpppAst_CallExpr::selectAddressedFunction(CpppObjectInfo* candidates, int32
 
 namespace {
 
+bool holdsSon(CpppAst* node, CpppAst* son) {
+  for (int32_t i = 0; i < node->sonCount(); ++i)
+    if (node->son(i) == son) return true;
+  return false;
+}
+
 // Moves the call's sons into their resolved order: head, the object
 // argument unless empty, then the arguments of the parsed list. The object
 // as written (original) leaves the member access that held it. A callee
@@ -495,7 +501,8 @@ namespace {
 // with parts of its own (a member access, whose object may still be
 // evaluated through it) and the list of a call the pass made, which may
 // have come from another node that still holds it (an initializer's), are
-// freed with the translation.
+// freed with the translation; but a member access the object has left,
+// which holds only the member's name, goes at once.
 void reshape(CpppAst_CallExpr* call, CpppAst* head, CpppAst* original, CpppAst* object) {
   CpppAst* callee = call->son(1);
   CpppAst* list = call->son(2);
@@ -516,7 +523,9 @@ void reshape(CpppAst_CallExpr* call, CpppAst* head, CpppAst* original, CpppAst* 
   }
   call->reserveSons(call->sonCount() + static_cast<int32_t>(arguments.size()), true);
   for (CpppAst* argument : arguments) call->addSon(argument);
-  if (callee != head && callee != original && callee != object && !CpppDroppedTrees::releaseAlone(callee))
+  const bool objectLeft = isRealObject(object) && !holdsSon(callee, original) && !holdsSon(callee, object);
+  if (callee != head && callee != original && callee != object && !CpppDroppedTrees::releaseAlone(callee) &&
+      !(objectLeft && CpppDroppedTrees::releaseMemberAccess(callee, {head, original, object})))
     CpppStatements::orphan(callee);
   const bool ownedList = call->ownsArguments;
   call->ownsArguments = 0;

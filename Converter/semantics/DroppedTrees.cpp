@@ -25,17 +25,54 @@ bool isTypeNamePart(const CpppAst* node) {
   }
 }
 
-// A name whose only sons are the permanent or shared nodes it was bound to
-// (its object and type), held through a back-link.
+bool isHeldElsewhere(CpppAst* node) {
+  return !CpppRegistry::isLive(node) || node->shared || node->permanent;
+}
+
+// A declared name the object has replaced, held through a back-link: a name
+// whose only sons are the permanent or shared nodes it was bound to (its
+// object and type); a constructor's, destructor's or qualified name over
+// such names; or an empty list (the initializer of a parameter that has no
+// default). At most kBareMost nodes.
+constexpr int kBareMost = 8;
+
 bool isBareName(CpppAst* node) {
-  if (!node || node == EMPTY || node->kindName.code() != kKind_SimpleName || !node->backLink ||
-      !CpppRegistry::isLive(node) || node->shared || node->permanent)
-    return false;
-  for (int32_t i = 0; i < node->sonCount(); ++i) {
-    CpppAst* son = node->son(i);
-    if (CpppRegistry::isLive(son) && !son->shared && !son->permanent) return false;
+  if (!node || node == EMPTY || !node->backLink || isHeldElsewhere(node)) return false;
+  CpppAst* work[kBareMost];
+  int count = 0;
+  work[count++] = node;
+  for (int at = 0; at < count; ++at) {
+    CpppAst* part = work[at];
+    const auto code = part->kindName.code();
+    if (code == kKind_ExprList) {
+      if (part != node || part->sonCount() != 0) return false;
+      continue;
+    }
+    const bool inner = code == kKind_SimpleName;
+    if (!inner && (part != node || (code != kKind_ConstructorName && code != kKind_DestructorName &&
+                                    code != kKind_QualName)))
+      return false;
+    for (int32_t i = 0; i < part->sonCount(); ++i) {
+      CpppAst* son = part->son(i);
+      if (isHeldElsewhere(son)) continue;
+      if (inner || !son->backLink || son->kindName.code() != kKind_SimpleName || count == kBareMost) return false;
+      work[count++] = son;
+    }
   }
   return true;
+}
+
+// Frees a bare name whose holder let go of it (its back-link is clear), and
+// the names below it that no other holder took.
+void releaseBareName(CpppAst* node) {
+  CpppAst* parts[kBareMost];
+  int count = 0;
+  for (int32_t i = 0; i < node->sonCount() && count < kBareMost; ++i)
+    if (!isHeldElsewhere(node->son(i))) parts[count++] = node->son(i);
+  node->clearSons();
+  delete node;
+  for (int i = 0; i < count; ++i)
+    if (!parts[i]->backLink && CpppRegistry::isLive(parts[i])) releaseAlone(parts[i]);
 }
 
 // The walk keeps its first levels on the stack: most dropped trees are a
@@ -74,7 +111,7 @@ void releaseWhere(CpppAst* root, bool (*freed)(const CpppAst*)) {
     node->clearSons();
     delete node;
     for (int i = 0; i < nameCount; ++i)
-      if (!names[i]->backLink && CpppRegistry::isLive(names[i])) releaseAlone(names[i]);
+      if (!names[i]->backLink && CpppRegistry::isLive(names[i])) releaseBareName(names[i]);
   }
 }
 
@@ -137,6 +174,42 @@ bool releaseDeclarator(CpppAst* declarator) {
 void releaseTypeName(CpppAst* typeName) {
   if (typeName && typeName != EMPTY && typeName->kindName.code() == kKind_NamedType)
     releaseWhere(typeName, &isTypeNamePart);
+}
+
+bool releaseMemberAccess(CpppAst* node, std::initializer_list<const CpppAst*> keep) {
+  if (!node || node == EMPTY || isHeldElsewhere(node)) return false;
+  const auto code = node->kindName.code();
+  if (code != kKind_MemRefExpr && code != kKind_MemPtrExpr) return false;
+  // The nodes to free, parents before their sons; a member name is at most
+  // a constructor or destructor name over a plain one.
+  constexpr int kMost = 8;
+  CpppAst* owned[kMost];
+  int count = 0;
+  owned[count++] = node;
+  for (int at = 0; at < count; ++at) {
+    CpppAst* parent = owned[at];
+    for (int32_t i = 0; i < parent->sonCount(); ++i) {
+      CpppAst* son = parent->son(i);
+      if (!son || son == EMPTY || isHeldElsewhere(son)) continue;
+      const auto kind = son->kindName.code();
+      bool name = kind == kKind_SimpleName || kind == kKind_ConstructorName || kind == kKind_DestructorName;
+      if (!name || count == kMost) return false;
+      for (const CpppAst* kept : keep)
+        if (son == kept) return false;
+      owned[count++] = son;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    owned[i]->clearSons();
+    delete owned[i];
+  }
+  return true;
+}
+
+void releaseShell(CpppAst* node) {
+  if (!node || node == EMPTY || isHeldElsewhere(node)) return;
+  node->clearSons();
+  delete node;
 }
 
 }  // namespace CpppDroppedTrees

@@ -387,24 +387,25 @@ TEST_F(DroppedDeclarations, ReplacedStructureIsFreedWhatOthersReadStays) {
   EXPECT_EQ(freedLiterals, (std::multiset<int32_t>{40}));
   // The declared names go (p's with its pointer level, get's of its
   // prototype in the class), and so does the callee of f(3): the call holds
-  // f itself. The names read in expressions stay, the member access of
-  // s.get() among them, and so do the class name S among s's specifiers
-  // and the name of get's definition.
+  // f itself; so does the member access of s.get() with its name once the
+  // call holds the object. The names read in expressions stay, and so does
+  // the class name S among s's specifiers.
   std::multiset<std::string> freedNames, keptNames;
   for (const Seen& seen : before)
     if (seen.kind == "SimpleName") (stays(seen) ? keptNames : freedNames).insert(seen.name);
   EXPECT_EQ(freedNames,
-            (std::multiset<std::string>{"a", "b", "c", "f", "f", "g", "get", "h", "p", "s", "v", "x", "y"}));
-  EXPECT_EQ(keptNames, (std::multiset<std::string>{"S", "a", "b", "get", "p", "s", "v", "x", "x", "x", "y"}));
+            (std::multiset<std::string>{"a", "b", "c", "f", "f", "g", "get", "get", "h", "p", "s", "v", "x", "y"}));
+  EXPECT_EQ(keptNames, (std::multiset<std::string>{"S", "a", "b", "p", "s", "v", "x", "x", "x", "y"}));
   EXPECT_EQ(freed["PtrDeclarator"], 2);  // p's and the cast's
-  // The argument lists the calls f(3) and s.get() emptied go; the other
-  // expression lists stay.
+  // The argument lists the calls f(3) and s.get() emptied go, and so do the
+  // empty initializer lists of the parameters a and c and of g's
+  // declaration; the other expression lists stay.
   int freedCallLists = 0;
   for (const Seen& list : before)
     if (callLists.count(list.node) && !stays(list)) ++freedCallLists;
   EXPECT_EQ(callLists.size(), 2u);
   EXPECT_EQ(freedCallLists, 2);
-  EXPECT_EQ(freed["ExprList"], 2);
+  EXPECT_EQ(freed["ExprList"], 5);
   EXPECT_GE(kept["ExprList"], 1);
   // The written casts stay, and no implicit cast a conversion made is left
   // once its conversion took its place (the pass makes one for each operand
@@ -460,6 +461,29 @@ TEST_F(DroppedDeclarations, AFoldedLiteralGoesAnArgumentHeldTwiceStays) {
       for (CpppAst* node : allOfKind(list, "Integer")) held |= node == literals[value].node;
     EXPECT_TRUE(held) << value;
   }
+}
+
+// Once a call holds the object of a member call, the member access with its
+// name goes, and so does the cast a conversion made for a value it folded
+// (0 to long in a != 0, 2 to long in the return): no node of either kind is
+// left outside the tree.
+TEST_F(DroppedDeclarations, AMemberCallsAccessAndAFoldedCastGo) {
+  translate(
+      "struct S { long v; long get() const { return v; } } s;\n"
+      "long h(long a) { S *q = &s; return a != 0 ? s.get() + q->get() : 2; }\n");
+  EXPECT_EQ(takeMessages(), "");
+  std::unordered_set<const void*> inTree;
+  for (const char* kind : {"MemRefExpr", "MemPtrExpr", "BuiltinCast"})
+    for (CpppAst* node : allOfKind(holder.root, kind)) inTree.insert(node);
+  std::map<std::string, int> outside;
+  CpppNodeCells::forEachCell([&](const void* cell, std::size_t, bool unit) {
+    auto* object = static_cast<const CpppTracked*>(cell);
+    if (!unit || !CpppRegistry::isLive(object) || inTree.count(cell)) return;
+    if (dynamic_cast<const CpppAst_MemRefExpr*>(object)) ++outside["MemRefExpr"];
+    if (dynamic_cast<const CpppAst_MemPtrExpr*>(object)) ++outside["MemPtrExpr"];
+    if (dynamic_cast<const CpppAst_BuiltinCast*>(object)) ++outside["BuiltinCast"];
+  });
+  EXPECT_EQ(outside, (std::map<std::string, int>{}));
 }
 
 // ------------------------------------------------------------ unit pools
