@@ -130,8 +130,7 @@ void CpppDeclInfo::finishDeclaration(const CpppIdent& identifier) {
       CpppScope* parameters = parameterScopeOf(functionDeclarator);
       if (member->isNonStaticMemberFunction() && parameters) {
         parameters->declareThis(thisType, context);
-        defaultArguments = parameters->defaultArgumentList();
-        CpppTranslation::noteNode(defaultArguments);
+        defaultArguments = CpppTranslation::keptDefaultArguments(parameters->defaultArgumentList());
       }
     }
     if (storage != storageUndefined && storage != storageExtern) report(formatMessage(402));

@@ -583,8 +583,7 @@ CpppObjectInfo* CpppAst_FctDeclarator::semDefine(CpppDeclInfo& record) {
     record.type = returnType->declaredFunctionType(parameters, record, this);
   }
   if (parameters) {
-    record.defaultArguments = parameters->defaultArgumentList();
-    CpppTranslation::noteNode(record.defaultArguments);
+    record.defaultArguments = CpppTranslation::keptDefaultArguments(parameters->defaultArgumentList());
   }
   record.functionDeclarator = this;
 

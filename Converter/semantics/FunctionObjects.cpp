@@ -200,6 +200,14 @@ int32_t CpppAst_Object_Function::redeclarationMatch(CpppObjectInfo* freshObject,
         continue;
       }
       if (eEmpty && i < mine->sonCount()) {
+        if (CpppTranslation::isNoDefaultArguments(mine)) {
+          // The shared list of no defaults stays as it is: a copy takes the default.
+          auto* own = new CpppAst_ExprList();
+          for (int32_t k = 0; k < mine->sonCount(); ++k) own->addSon(mine->son(k));
+          CpppTranslation::noteNode(own);
+          setDefinition(own);
+          mine = own;
+        }
         if (!n->permanent) n->setShared();
         mine->setSon(i, n);
       }

@@ -165,6 +165,28 @@ CpppAst* noDefaultArguments(int32_t count) {
   return list;
 }
 
+CpppAst* keptDefaultArguments(CpppAst* list) {
+  TranslationRecord& r = record();
+  const int32_t count = list->sonCount();
+  bool shareable = r.recording && !list->shared && !list->permanent &&
+                   count < static_cast<int32_t>(r.noDefaults.size()) && r.noDefaults[count];
+  for (int32_t i = 0; i < count && shareable; ++i) shareable = list->son(i) == CpppSpec::emptyExpr;
+  if (!shareable) {
+    noteNode(list);
+    return list;
+  }
+  list->clearSons();
+  delete list;
+  return r.noDefaults[count];
+}
+
+bool isNoDefaultArguments(const CpppAst* list) {
+  const TranslationRecord& r = record();
+  if (!list || list == EMPTY || !r.recording) return false;
+  const int32_t count = const_cast<CpppAst*>(list)->sonCount();
+  return count < static_cast<int32_t>(r.noDefaults.size()) && r.noDefaults[count] == list;
+}
+
 int32_t nextGeneratedNumber() { return record().generatedNumber++; }
 
 int32_t nextAnonymousUnionNumber() { return record().anonymousUnionNumber++; }

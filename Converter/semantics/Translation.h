@@ -31,6 +31,15 @@ std::size_t nodeCount();
 // which every such member holds (a member made while the stage loads gets
 // a list of its own).
 CpppAst* noDefaultArguments(int32_t count);
+// A declared function's default-argument list, kept with the unit's nodes.
+// A list that gives no default is freed when the unit's shared list of its
+// length exists already, which then stands for it (10k lines of small
+// classes made 8 000 lists of no default, 750 KB); the shared list is not
+// made here, so the numbers of the nodes made later stay as they were.
+CpppAst* keptDefaultArguments(CpppAst* list);
+// Whether the list is one of the shared lists: a function that gains a
+// default from a later declaration takes a list of its own first.
+bool isNoDefaultArguments(const CpppAst* list);
 
 // The per-unit counter of generated names ("_3temp_", "_iflg", ...): the
 // value to use, then incremented.

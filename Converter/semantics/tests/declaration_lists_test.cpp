@@ -10,6 +10,7 @@
 
 #include "Converter/frontend/CellPool.h"
 #include "Converter/frontend/Parser.h"
+#include "Converter/semantics/Translation.h"
 #include "Converter/semantics/tests/SemFixture.h"
 
 using namespace CpppTypes;
@@ -484,6 +485,41 @@ TEST_F(DroppedDeclarations, AMemberCallsAccessAndAFoldedCastGo) {
     if (dynamic_cast<const CpppAst_BuiltinCast*>(object)) ++outside["BuiltinCast"];
   });
   EXPECT_EQ(outside, (std::map<std::string, int>{}));
+}
+
+class DefaultArgumentLists : public SourceTest {};
+
+// Functions that give no default hold the unit's shared list of empty
+// entries once it exists; a later declaration that adds a default to one
+// of them gives it a list of its own, and the others still take no default:
+// g(1) is refused, f(1), f(1, 2) and g(3, 4) are taken. (S's generated
+// members make the shared list of two entries first.)
+TEST_F(DefaultArgumentLists, ADefaultAddedLaterStaysWithItsFunction) {
+  translate(
+      "struct S { int *p; } s, t;\n"
+      "void copy() { s = t; }\n"
+      "int f(int a, int b);\n"
+      "int g(int a, int b);\n"
+      "int f(int a, int b = 5);\n"
+      "int k() { return f(1) + f(1, 2) + g(3, 4); }\n"
+      "int m() { return g(1); }\n");
+  // One refusal, of m's call.
+  std::string messages = takeMessages();
+  EXPECT_EQ(messages.find("T290"), messages.rfind("T290")) << messages;
+  EXPECT_NE(messages.find("T290 :  no match for function `g(int,int)'"), std::string::npos) << messages;
+  std::map<std::string, CpppObjectInfo*> functions;
+  for (CpppAst* node : allOfKind(holder.root, "Object_Function"))
+    if (CpppObjectInfo* object = node->asObjectInfo()) functions[object->identifier.text()] = object;
+  CpppObjectInfo* f = functions["f"];
+  CpppObjectInfo* g = functions["g"];
+  ASSERT_TRUE(f && g);
+  ASSERT_EQ(f->definition()->sonCount(), 2);
+  ASSERT_EQ(g->definition()->sonCount(), 2);
+  EXPECT_NE(f->definition(), g->definition());
+  EXPECT_EQ(f->definition()->son(0), CpppSpec::emptyExpr);
+  EXPECT_NE(f->definition()->son(1), CpppSpec::emptyExpr);
+  EXPECT_EQ(g->definition()->son(1), CpppSpec::emptyExpr);
+  EXPECT_TRUE(CpppTranslation::isNoDefaultArguments(g->definition()));
 }
 
 // ------------------------------------------------------------ unit pools
