@@ -1,6 +1,8 @@
 // An event queue of member-function pointers bound to objects, handlers in
 // a small class hierarchy, a queue class with copy and assignment, and
 // events dispatched until the queue is empty.
+// sdcc cannot build: a member-function pointer, a structure in C, is passed
+// by value ("SDCC cannot pass structure ... as function argument")
 extern "C" int printf(const char *format, ...);
 
 class Handler {

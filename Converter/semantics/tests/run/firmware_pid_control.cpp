@@ -1,6 +1,8 @@
 // A PID loop in 8.8 fixed point: a value class with operators, gains held
 // by const reference, a plant simulated by a member-function pointer, and
 // limits as static const members.
+// sdcc cannot build: a class object is returned by value ("Function cannot
+// return aggregate")
 extern "C" int printf(const char *format, ...);
 
 class Fix {

@@ -1,6 +1,8 @@
 // A counted handle with operator-> and operator*, prefix and postfix
 // increments on an iterator class, non-member operators on an enum, a
 // conditional between class values, and bit-fields in a status word.
+// sdcc cannot build: a class object is returned by value ("Function cannot
+// return aggregate")
 extern "C" int printf(const char *format, ...);
 
 struct Node {

@@ -1,6 +1,8 @@
 // A protocol state machine: states as enumerators with user operators,
 // a const brace table of transitions with member-function pointers as
 // actions, static member counters, and a reset through a reference.
+// sdcc cannot build: a class object is returned by value ("Function cannot
+// return aggregate")
 extern "C" int printf(const char *format, ...);
 
 enum State { kIdle, kHeader, kBody, kDone, kStates };
