@@ -178,17 +178,20 @@ bool endsInAName(CpppAst* expression) {
 
 }  // namespace
 
+void CpppStatements::castSonToVoid(CpppAst* node, int32_t index) {
+  CpppAst* value = node->son(index);
+  auto* discarded = new CpppAst_Cast(CpppTypes::voidType, value);
+  discarded->setPositionFrom(value);
+  discarded->semSetType(CpppTypes::voidType);
+  discarded->sonArraySlotFix(1);
+  node->setSon(index, discarded);
+  node->sonArraySlotFix(index);
+}
+
 void CpppAst_ExprStmt::semPostAction(CpppSemContext& context) {
   convertSon(0, CpppTypes::voidType, context);
   // Such a statement's value is dropped through a cast to void.
-  if (endsInAName(son(0))) {
-    auto* discarded = new CpppAst_Cast(CpppTypes::voidType, son(0));
-    discarded->setPositionFrom(son(0));
-    discarded->semSetType(CpppTypes::voidType);
-    discarded->sonArraySlotFix(1);
-    setSon(0, discarded);
-    sonArraySlotFix(0);
-  }
+  if (endsInAName(son(0))) CpppStatements::castSonToVoid(this, 0);
   semWrapTemporaries(context);
 }
 

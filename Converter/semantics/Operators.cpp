@@ -746,14 +746,8 @@ CpppTypeInfo* CpppAst_BuiltinBinaryExpr::builtinBinaryType(CpppResolveRequest& r
     // A class value on the left is made and ended only for its effects: its
     // temporary is read through a cast to void, so C sees it discarded.
     if (left && !CpppTypeInfo::isUndefined(left) && !left->isReference() && left->isClassOrUnion() &&
-        !son(1)->isLvalue()) {
-      auto* discarded = new CpppAst_Cast(CpppTypes::voidType, son(1));
-      discarded->setPositionFrom(son(1));
-      discarded->semSetType(CpppTypes::voidType);
-      discarded->sonArraySlotFix(1);
-      setSon(1, discarded);
-      sonArraySlotFix(1);
-    }
+        !son(1)->isLvalue())
+      CpppStatements::castSonToVoid(this, 1);
     return right;
   }
   if (kind == "BoolExpr") {

@@ -126,4 +126,8 @@ CpppAst* lowerShortCircuit(CpppAst* node, ChoicePart& right, CpppRefList& declar
 // takes its expression's place through that link.
 void relinkBelow(CpppAst* node);
 
+// Puts son `index` of `node` under a cast to void, so C sees its value
+// dropped.
+void castSonToVoid(CpppAst* node, int32_t index);
+
 }  // namespace CpppStatements
