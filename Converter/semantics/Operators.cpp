@@ -67,6 +67,16 @@ bool memberPointersMeet(CpppTypeInfo* a, CpppTypeInfo* b) {
   return takes(a, b) || takes(b, a);
 }
 
+// A code address (a function or a pointer to one) and a pointer to void:
+// C++ converts neither into the other, so they do not compare.
+bool codeAddressBesideVoidPointer(CpppTypeInfo* a, CpppTypeInfo* b) {
+  auto codeAddress = [](CpppTypeInfo* type) {
+    type = type->stripRefAndQual();
+    return type->isFunction() || type->isFunctionPointer();
+  };
+  return (codeAddress(a) && b->isVoidPointer()) || (codeAddress(b) && a->isVoidPointer());
+}
+
 // The type of an operand that is const for the lvalue checks.
 bool constOperand(CpppAst* operand, CpppTypeInfo* type) {
   if (type->isConst()) return true;
@@ -564,6 +574,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
         return fail(formatMessage(309));
       if (isComparison(s) && l->isMemberPointer() && r->isMemberPointer() && !memberPointersMeet(l, r))
         return fail(formatMessage(309));
+      if (isComparison(s) && codeAddressBesideVoidPointer(l, r)) return fail(formatMessage(309));
       b = makeBuiltin(op, voidPointer, voidPointer, CpppTypes::boolType, request);
       b.first = b.second = nullptr;  // pointers compare as they are in C
     } else if (s == "-" && !(l->baseType && l->baseType->stripRefAndQual()->isFunction())) {
