@@ -102,6 +102,13 @@ Builtin makeBuiltin(CpppAst* op, CpppTypeInfo* first, CpppTypeInfo* second, Cppp
   return b;
 }
 
+// A pointee no pointer steps over: a function (no array holds functions)
+// or void (no size).
+bool withoutElementSize(CpppTypeInfo* pointee) {
+  CpppTypeInfo* plain = pointee->stripRefAndQual();
+  return plain->isFunction() || plain->kind == kTypeVoid;
+}
+
 // One pointer or array operand (type ptr, on the left when pointerLeft)
 // with an arithmetic one: the pointer moves by an int offset; "&&" and
 // "||" take the pointer as a pointer to void; an equality needs a null
@@ -117,9 +124,10 @@ Builtin pointerArithmetic(CpppAst* op, const std::string& s, CpppTypeInfo* ptr, 
   };
   Builtin b;
   bool moves = pointerLeft ? oneOf(s, {"+", "-", "+=", "-=", "++", "--"}) : s == "+";
-  // A pointer to a function does not move: there is no array of functions.
+  // A pointer to a function or to void does not move: there is no array
+  // of functions, and void has no size.
   CpppTypeInfo* pointee = ptr->stripRefAndQual()->baseType;
-  if (moves && pointee && pointee->stripRefAndQual()->isFunction()) return b;
+  if (moves && pointee && withoutElementSize(pointee)) return b;
   if (moves) {
     b = ordered(ptr, intType, ptr);
     (pointerLeft ? b.first : b.second) = nullptr;  // the pointer stays as it is
@@ -291,7 +299,7 @@ bool steppedFunction(CpppAst* node, CpppTypeInfo* type, CpppResolveRequest& requ
     report(request, formatMessage(312), node);
     return true;
   }
-  if (plain->isPointerOrArray() && plain->baseType && plain->baseType->stripRefAndQual()->isFunction()) {
+  if (plain->isPointerOrArray() && plain->baseType && withoutElementSize(plain->baseType)) {
     report(request, formatMessage(313, spellingOf(node->son(0)), type->messageText()), node);
     return true;
   }
@@ -307,8 +315,8 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   std::string s = spellingOf(op);
   if (s == "++" || s == "--") type = designateSon(this, 1, type, request);
   CpppTypeInfo* t = operandType(type);
-  // A function's name is no object to step, and a function pointer
-  // takes no arithmetic.
+  // A function's name is no object to step, and a pointer to a function
+  // or to void takes no arithmetic.
   if ((s == "++" || s == "--") && steppedFunction(this, type, request)) return errorFunction(request);
   if ((s == "++" || s == "--") && namesThis(son(1))) {
     report(request, formatMessage(312), this);
@@ -577,7 +585,7 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
       if (isComparison(s) && codeAddressBesideVoidPointer(l, r)) return fail(formatMessage(309));
       b = makeBuiltin(op, voidPointer, voidPointer, CpppTypes::boolType, request);
       b.first = b.second = nullptr;  // pointers compare as they are in C
-    } else if (s == "-" && !(l->baseType && l->baseType->stripRefAndQual()->isFunction())) {
+    } else if (s == "-" && !(l->baseType && withoutElementSize(l->baseType))) {
       CpppTypeInfo* common = l->commonPointerType(r, this);
       if (CpppTypeInfo::isUndefined(common)) return fail(formatMessage(309));
       b = makeBuiltin(op, common, common, CpppTypes::intType, request);
