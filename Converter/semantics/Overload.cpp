@@ -176,9 +176,10 @@ bool unrelatedClassPointers(CpppTypeInfo* argument, CpppTypeInfo* parameter) {
 }
 
 // -1 when a binds to a type less qualified than b's (its const and volatile
-// are a proper part of b's), 1 the other way, 0 when the two are alike, and
-// 2 when they differ in anything else; qualifierOrder compares the
-// qualifiers alone.
+// are a proper part of b's), 1 the other way, 0 when the two are alike, 3
+// when each has a qualifier the other lacks (const beside volatile: neither
+// is better), and 2 when they differ in anything else; qualifierOrder
+// compares the qualifiers alone.
 int32_t qualifierOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
   if (a->memoryType() != b->memoryType()) return 2;
   bool aConst = a->isConst(), aVolatile = a->isVolatile();
@@ -186,7 +187,7 @@ int32_t qualifierOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
   if (aConst == bConst && aVolatile == bVolatile) return 0;
   if ((!aConst || bConst) && (!aVolatile || bVolatile)) return -1;
   if ((!bConst || aConst) && (!bVolatile || aVolatile)) return 1;
-  return 2;
+  return 3;
 }
 
 int32_t qualificationOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
@@ -195,7 +196,8 @@ int32_t qualificationOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
 
 // qualificationOrder over every level of two pointees: a pointer to
 // int * goes to int * const * before int const * const *, whose levels hold
-// a proper part more of const and volatile.
+// a proper part more of const and volatile; a level qualified across (const
+// beside volatile) makes neither better.
 int32_t levelsOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
   int32_t order = 0;
   for (;;) {
@@ -204,6 +206,7 @@ int32_t levelsOrder(CpppTypeInfo* a, CpppTypeInfo* b) {
     bool deeper = plainA != plainB && plainA->kind == kTypePointer && plainB->kind == kTypePointer;
     int32_t here = deeper ? qualifierOrder(a, b) : qualificationOrder(a, b);
     if (here == 2) return 2;
+    if (here == 3) return 0;
     if (here != 0) {
       if (order != 0 && order != here) return 0;
       order = here;
@@ -255,6 +258,7 @@ int32_t bindingOrder(CpppTypeInfo* a, CpppTypeInfo* b, int32_t positions, CpppTy
     }
     if (bp && bq) {
       here = qualificationOrder(bp, bq);
+      if (here == 3) here = 0;  // const beside volatile: neither binding is better
     } else {
       bool object = member && i == 0;
       CpppTypeInfo* argument = object ? nullptr : arguments[i - objectOffset];
