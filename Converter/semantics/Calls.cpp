@@ -703,6 +703,8 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   if (!calledType(chosen)->isNonStaticMemberFunction()) working = CpppSpec::emptyExpr;
   const CpppPosition site = beginPosition();
   reshape(this, head, object, working);
+  if (chosenFunction && (chosenFunction->constructorFlag || chosenFunction->isDestructor()) && isRealObject(working))
+    setSon(1, CpppConstruction::plainObjectAddress(son(1), request.context));
   warnNarrowedArguments(this, calledType(chosen), request, site);
   addDefaultArguments(chosen, sonCount() - 1, request);
   CpppTypeInfo* type = calledType(chosen);

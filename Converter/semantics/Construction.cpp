@@ -178,6 +178,24 @@ bool CpppConstruction::reachedOnBasePart(CpppObjectInfo* part, CpppObjectInfo* s
   return derived && base && base->isBaseClassOf(derived);
 }
 
+CpppAst* CpppConstruction::plainObjectAddress(CpppAst* address, CpppSemContext* context, bool volatileObject) {
+  CpppTypeInfo* type = address->semExprType();
+  if (!type || CpppTypeInfo::isUndefined(type)) return address;
+  CpppTypeInfo* pointer = type->stripRefAndQual();
+  if (pointer->kind != kTypePointer || !(volatileObject || pointer->baseType->isVolatile())) return address;
+  CpppTypeInfo* cls = pointer->baseType->stripRefAndQual();
+  if (!cls->isClassOrUnion()) return address;
+  // The address takes the volatile it stands for, so that the cast reads
+  // as the conversion it is.
+  if (!pointer->baseType->isVolatile())
+    address->semSetType(cls->typeQualify(false, true, CpppSpec::memUndefined, nullptr, address)->pointerTo(context, address));
+  CpppTypeInfo* plain = cls->pointerTo(context, address);
+  auto* cast = new CpppAst_Cast(plain, address);
+  cast->setPositionFrom(address);
+  cast->semSetType(plain);
+  return cast;
+}
+
 CpppAst* CpppConstruction::constructorNameOf(CpppTypeInfo* cls, CpppAst* at) {
   auto* name = new CpppAst_ConstructorName(new CpppAst_SimpleName(cls->son(0)->getIdentifier()));
   name->identifier = CpppIdent(("constructor" + cls->typeText()).c_str());
@@ -297,6 +315,7 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
   CpppAst* at = declarator && declarator != EMPTY ? declarator : context.currentNode;
   CpppTypeInfo* type = (overrideType ? overrideType : object->type)->removeQualifier();
   if (type->isReference()) return EMPTY;
+  const bool volatileObject = (overrideType ? overrideType : object->type)->isVolatile();
   CpppResolveRequest request(at, &context);
   if (type->isClassOrUnion()) {
     CpppScope* members = type->classScope();
@@ -316,7 +335,8 @@ CpppAst* makeDestructorCall(CpppAst* declarator, CpppSemContext& context, CpppOb
     CpppAst* name = CpppStatements::nameOf(object, type, at);
     auto* call = new CpppAst_CallExpr(CpppExpressions::operatorNode("()"),
                                       CpppStatements::nameOf(destructor, destructor->type, at),
-                                      new CpppAst_ExprList(CpppStatements::addressOf(context, name, type)));
+                                      new CpppAst_ExprList(CpppConstruction::plainObjectAddress(
+                                          CpppStatements::addressOf(context, name, type), &context, volatileObject)));
     call->virtualDispatch = dispatch ? 1 : 0;
     call->calledObject = destructor;
     call->setPositionFrom(at);

@@ -56,6 +56,13 @@ bool reachedOnBasePart(CpppObjectInfo* part, CpppObjectInfo* special);
 // one); null for an incomplete class or one without a copy.
 CpppObjectInfo* copyConstructorOf(CpppTypeInfo* cls);
 
+// The object address a constructor or destructor is given: the address of
+// a volatile object cast to the plain class pointer its `this` is (it makes
+// or ends the object as a plain one, and C would warn of the volatile
+// dropped); any other address as it is. `volatileObject` says the object
+// is volatile where the address's type has left that out.
+CpppAst* plainObjectAddress(CpppAst* address, CpppSemContext* context, bool volatileObject = false);
+
 // The name of cls's constructor ("constructorclass S"), positioned at `at`,
 // for a construction call the lowering builds.
 CpppAst* constructorNameOf(CpppTypeInfo* cls, CpppAst* at);

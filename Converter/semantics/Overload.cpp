@@ -344,7 +344,10 @@ void matchArguments(CpppAst* caller, CpppMatch& result, CpppTypeInfo* function, 
           return;
         }
       }
-      if (isStructor(function) && objectType->isPointer() && objectType->baseType->isConst())
+      // A constructor or destructor makes or ends a const or volatile
+      // object as a plain one.
+      if (isStructor(function) && objectType->isPointer() &&
+          (objectType->baseType->isConst() || objectType->baseType->isVolatile()))
         objectType = objectType->baseType->stripRefAndQual()->pointerTo(request.context, request.node);
       objectType->classConversion(position, parameter, request.node, true);
       total = position;
