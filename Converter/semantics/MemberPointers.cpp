@@ -53,6 +53,17 @@ CpppTypeInfo* objectClassOf(CpppTypeInfo* type, bool arrow) {
   return plain->isClassOrUnion() ? plain : nullptr;
 }
 
+// Whether the object an operand stands for is const and volatile: son 1
+// itself (or what it refers to, or a member of a const object) for ".*",
+// the pointee for "->*". A data member reached through a member pointer
+// takes these qualifiers, as one reached by name does.
+void objectQualifiers(CpppAst* operand, CpppTypeInfo* type, bool arrow, bool& isConst, bool& isVolatile) {
+  CpppTypeInfo* object = type->isReference() ? type->removeReference() : type;
+  if (arrow) object = object->stripRefAndQual()->baseType;
+  isConst = object->isConst() || (!arrow && operand->marksIfAny() && operand->marksIfAny()->constAccess);
+  isVolatile = object->isVolatile();
+}
+
 // The value of a call, computed once into a temporary that the statement
 // sets up before it runs (as a class value of a call is).
 // A temporary of the statement for a member-pointer value; its declaration
@@ -221,6 +232,11 @@ CpppAst* CpppAst_PtrMemPtrExpr::semExprResolve(CpppResolveRequest& request) {
     CpppTypeInfo* charPointer = CpppTypes::charType->pointerTo(&context, this);
     CpppAst* base = castTo(charPointer, objectAddress(object), this);
     CpppAst* sum = typed(new CpppAst_BinaryExpr(operatorNode("+"), base, field("_offset")), charPointer, this);
+    bool isConst = false, isVolatile = false;
+    objectQualifiers(object, objectType, arrow, isConst, isVolatile);
+    if ((isConst && !member->isConst()) || (isVolatile && !member->isVolatile()))
+      member = member->stripRefAndQual()->typeQualify(isConst || member->isConst(), isVolatile || member->isVolatile(),
+                                                      member->memoryType(), nullptr, this);
     CpppTypeInfo* target = member->pointerTo(&context, this);
     return typed(new CpppAst_UnaryExpr(operatorNode("*"), castTo(target, sum, this)), member, this);
   }
