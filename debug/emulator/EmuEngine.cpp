@@ -102,10 +102,25 @@ unsigned char CEmuEngine::OrderWithBusyWait(unsigned long busyMs) {
 unsigned char CEmuEngine::ReadAnswer(unsigned char* buffer, std::size_t n, unsigned long timeout,
                                      unsigned long busyMs) {
   uint32_t got = 0;
-  if (driver_->ReadCOMPort(buffer, static_cast<uint32_t>(n), static_cast<uint32_t>(timeout), &got) && got == n)
+  // The emulator begins an answer at once and sends it back to back: no
+  // first byte within a one-byte read's time-out means the request was
+  // lost, and a quiet line after a byte that a byte of the answer was. The
+  // read ends there rather than at the time-out, which allows for the whole
+  // answer's transfer (14.4 s for 64 bytes); the answer is incomplete
+  // either way. On a noisy line these waits were most of a run's time.
+  const double charMs = driver_->DataBitLen() * 1000.0 / std::max(driver_->GetPortBaudrate(), 1);
+  driver_->SetAnswerLimits(static_cast<uint32_t>(OneByteAnswerTimeOut()),
+                           static_cast<uint32_t>(std::max<double>(kAnswerQuietMs, 100 * charMs)));
+  const bool whole = driver_->ReadCOMPort(buffer, static_cast<uint32_t>(n), static_cast<uint32_t>(timeout), &got);
+  driver_->SetAnswerLimits(0, 0);
+  if (whole && got == n)
     return AnswerOverran() ? emulink::LR_INCOMPLETE : DeviceStatusError();
   unsigned char result = DeviceStatusBusy(busyMs);
   return result == 0 ? emulink::LR_INCOMPLETE : result;
+}
+
+unsigned long CEmuEngine::OneByteAnswerTimeOut() const {
+  return CalculateTimeOut(1, emulink::AccessTimeConst().transferWait + 100);
 }
 
 bool CEmuEngine::AnswerOverran() {

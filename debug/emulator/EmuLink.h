@@ -140,6 +140,12 @@ class CEmuEngine {
   bool SendFrame(unsigned long timeout);  // the frame built last
   // Reads n bytes of a data answer and completes it:
   // all arrived → DeviceStatusError, else the busy wait, 33 when that is 0.
+  // An answer whose first byte does not come within OneByteAnswerTimeOut,
+  // or that stops for kAnswerQuietMs (or 100 character times) after a byte,
+  // is taken as cut there.
+  static constexpr uint32_t kAnswerQuietMs = 200;
+  // The longest wait for an answer of one byte: a one-byte memory read's.
+  unsigned long OneByteAnswerTimeOut() const;
   unsigned char ReadAnswer(unsigned char* buffer, std::size_t n, unsigned long timeout, unsigned long busyMs);
   // Sends the built frame and completes with the busy wait.
   unsigned char OrderWithBusyWait(unsigned long busyMs);

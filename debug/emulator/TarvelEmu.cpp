@@ -108,7 +108,14 @@ unsigned char CTarvelEmu::WriteSpaceOnce(LOCATE space, uint16_t start, uint16_t 
   unsigned long wait = CalculateTimeOut(0, 200 * n + emulink::AccessTimeConst().transferWait);
   unsigned char ack = 0;
   uint32_t got = 0;
-  if (!driver_->ReadCOMPort(&ack, 1, static_cast<uint32_t>(wait), &got) || got != 1 || ack != '!') {
+  // The emulator acknowledges a write as soon as it is stored: no
+  // acknowledgement within a one-byte write's wait means the frame or its
+  // answer was lost, and the wait for a long write (26 s for 64 bytes) is
+  // not waited out.
+  driver_->SetAnswerLimits(static_cast<uint32_t>(CalculateTimeOut(0, 200 + emulink::AccessTimeConst().transferWait)), 0);
+  const bool acknowledged = driver_->ReadCOMPort(&ack, 1, static_cast<uint32_t>(wait), &got);
+  driver_->SetAnswerLimits(0, 0);
+  if (!acknowledged || got != 1 || ack != '!') {
     ++lineFaults_;
     return emulink::LR_NOSEND;
   }

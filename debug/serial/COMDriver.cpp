@@ -235,12 +235,17 @@ bool COMDriver::ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t time
   uint32_t remaining = count;
   bool failed = false;
   if (timeout != kNoTimeLimit) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
+    // With answer limits, the wait for the first byte and the wait after
+    // each byte end that much later at most.
+    auto wakeUp = firstByteLimit_ != 0 ? std::min(deadline, Clock::now() + std::chrono::milliseconds(firstByteLimit_))
+                                       : deadline;
     bool hungUp = false;  // poll saw a hang-up: a read that finds nothing more ends the call
     while (remaining != 0) {
       ssize_t n = read(port_, buffer + (count - remaining), std::min(remaining, kBlockSize));
       if (n > 0) {
         remaining -= static_cast<uint32_t>(n);
+        wakeUp = quietLimit_ != 0 ? std::min(deadline, Clock::now() + std::chrono::milliseconds(quietLimit_)) : deadline;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -256,8 +261,8 @@ bool COMDriver::ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t time
         failed = true;
         break;
       }
-      if (Clock::now() >= deadline) break;
-      int ready = WaitFor(port_, POLLIN, deadline, hungUp, lastError_);
+      if (Clock::now() >= wakeUp) break;
+      int ready = WaitFor(port_, POLLIN, wakeUp, hungUp, lastError_);
       if (ready < 0) {
         failed = true;
         break;

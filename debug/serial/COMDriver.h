@@ -63,8 +63,16 @@ class COMDriver {
   // used (the port's write time-outs apply).
   virtual bool WriteCOMPort(unsigned char* data, uint32_t count, uint32_t timeout);
   // Reads `count` bytes within `timeout` ms; *countRead gets the number that
-  // arrived. True only when all arrived.
+  // arrived. True only when all arrived. With answer limits set, a read
+  // also ends when its first byte does not come within the first limit, or
+  // when after a byte no more come within the quiet limit.
   virtual bool ReadCOMPort(unsigned char* buffer, uint32_t count, uint32_t timeout, uint32_t* countRead);
+  // Limits in milliseconds for the reads that follow (0: none). A peer that
+  // begins its answer at once and sends it back to back, as a UART does,
+  // has lost the request or a byte of the answer when the line stays quiet
+  // longer; the read's time-out, which allows for the whole answer, need
+  // not be waited out.
+  void SetAnswerLimits(uint32_t firstByteMs, uint32_t quietMs) { firstByteLimit_ = firstByteMs, quietLimit_ = quietMs; }
 
   // (Re)opens "COM<port>" with the given format; the emulator link passes
   // (port, baud, 'n', 8, 1).
@@ -101,4 +109,6 @@ class COMDriver {
   uint32_t baudRate_ = 9600;
   short portNumber_ = 1;
   std::string lastError_;
+  uint32_t firstByteLimit_ = 0;  // answer limits, ms (0: none)
+  uint32_t quietLimit_ = 0;
 };

@@ -242,6 +242,51 @@ TEST_F(PtyTest, ReadCollectsBytesThatArriveInParts) {
   EXPECT_EQ(got, 0u) << "a read of 0 bytes succeeds at once";
 }
 
+// A quiet limit ends a read that got part of its bytes once the line stays
+// quiet that long, a first-byte limit one that got nothing by then; without
+// them the read waits its whole time-out.
+// The peer's pauses are five times the limit, so the load of the machine
+// cannot move a byte across it.
+TEST_F(PtyTest, AQuietLimitEndsAReadThatStoppedHalfway) {
+  struct Case {
+    const char* name;
+    uint32_t firstByteMs, quietMs;
+    int firstPauseMs;  // before the first piece
+    std::size_t firstPiece;
+    uint32_t expected;
+  } cases[] = {
+      {"cut after three bytes", 0, 300, 0, 3, 3},
+      {"no limit: the rest comes within the time-out", 0, 0, 0, 3, 10},
+      {"a late first byte is waited for", 0, 300, 1500, 10, 10},
+      {"a first byte later than its limit", 300, 0, 1500, 10, 0},
+      {"a first byte within its limit", 3000, 300, 1500, 10, 10},
+      {"all at once", 300, 300, 0, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COMDriver driver(tracePath_);
+    ASSERT_TRUE(driver.InitCOMPort(7, 9600, 'n', 8, 1));
+    driver.SetAnswerLimits(c.firstByteMs, c.quietMs);
+    std::thread peer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.firstPauseMs));
+      WriteMaster(std::vector<unsigned char>(c.firstPiece, 0x11));
+      if (c.firstPiece == 10) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      WriteMaster(std::vector<unsigned char>(10 - c.firstPiece, 0x22));
+    });
+    unsigned char buffer[10] = {};
+    uint32_t got = 0;
+    EXPECT_EQ(driver.ReadCOMPort(buffer, 10, 6000, &got), c.expected == 10);
+    peer.join();
+    EXPECT_EQ(got, c.expected);
+    if (c.expected != 0) {
+      EXPECT_EQ(buffer[0], 0x11);
+    }
+    driver.CloseCOMPort();
+    tcflush(master_, TCIOFLUSH);
+  }
+}
+
 TEST_F(PtyTest, AWaitCostsNoProcessorTime) {
   COMDriver driver(tracePath_);
   ASSERT_TRUE(driver.InitCOMPort(7, 9600, 'n', 8, 1));
