@@ -20,6 +20,8 @@
 #include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
+#include "Converter/semantics/MemoTable.h"
+#include "Converter/semantics/NewDelete.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/Overload.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -68,6 +70,28 @@ CpppAst* parsedArguments(CpppAst* call) {
 bool isAllocationName(std::string_view name) {
   return name == "operatornew" || name == "operatornew_array" || name == "operatordelete" ||
          name == "operatordelete_array";
+}
+
+// The built-in allocation function of an operator name, or null.
+CpppObjectInfo* builtinAllocation(std::string_view name) {
+  if (name == "operatornew") return CpppBuiltins::newOperator();
+  if (name == "operatornew_array") return CpppBuiltins::newArrayOperator();
+  if (name == "operatordelete") return CpppBuiltins::deleteOperator();
+  if (name == "operatordelete_array") return CpppBuiltins::deleteArrayOperator();
+  return nullptr;
+}
+
+// A call of operator new or delete by name (::operator delete(p) too)
+// binds the built-in function where it serves the call, as the lowering of
+// a new or delete expression does; it is then an ordinary call whose
+// arguments convert to the built-in's parameter.
+void bindBuiltinAllocation(CpppAst* callee, int32_t count, CpppResolveRequest& request) {
+  bool global = callee->kindName.code() == kKind_RootQualName;
+  CpppAst* name = global ? callee->son(0) : callee;
+  if (name->kindName.code() != kKind_OperatorName || !request.scope) return;
+  CpppObjectInfo* builtin = builtinAllocation(name->getIdentifier().text());
+  CpppScope* scope = global ? request.scope->fileScope() : request.scope;
+  if (builtin && CpppNewDelete::builtinServes(builtin, scope, count)) name->setRefObject(builtin);
 }
 
 // The function type a candidate is called through (a pointer variable's
@@ -305,6 +329,7 @@ CpppAst* CpppAst_CallExpr::semExprResolve(CpppResolveRequest& request) {
   CpppAst* callee = son(1);
   callee->semClearType();
   callee->marks().calleeMark = 1;
+  bindBuiltinAllocation(callee, son(2)->sonCount(), request);
   // A construction or destruction call the lowering built names its
   // special member through a member access of its own.
   CpppAst* specialObject = nullptr;

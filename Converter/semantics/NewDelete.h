@@ -33,6 +33,11 @@ CpppAst* sizeOf(CpppTypeInfo* type, CpppAst* at);
 // pointer, long, floating or class element on the host), which the C
 // compiler computes; on the 8051 it is sizeof(int) either way.
 CpppAst* headerSize(CpppTypeInfo* element, CpppAst* at);
+// Whether the built-in allocation or release function `builtin` serves a
+// call of `count` arguments made in `scope`: no function of its name is
+// declared there, or only file-scope ones of other forms (a placement form
+// adds to the built-in, it hides none of it). A class's own ones hide it.
+bool builtinServes(CpppObjectInfo* builtin, CpppScope* scope, int32_t count);
 // The allocation or release call with the arguments of the list (which it
 // takes): of `written` (the operator name), resolved under the request,
 // when its scope sees a declared operator of that name; else of the

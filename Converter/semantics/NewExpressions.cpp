@@ -192,19 +192,20 @@ bool someOverloadTakes(CpppObjectInfo* found, int32_t count) {
 
 }  // namespace
 
+bool builtinServes(CpppObjectInfo* builtin, CpppScope* scope, int32_t count) {
+  CpppObjectInfo* declared = scope ? scope->lookup(builtin->identifier, true, false) : nullptr;
+  if (!declared) return true;
+  bool builtinOpen = false;
+  return declared->scope && declared->scope->kind == kScopeFile && !someOverloadTakes(declared, count) &&
+         parameterCount(builtin->type, builtinOpen) == count;
+}
+
 // A declared allocation or deallocation function of the name is called
-// through the overload choice; the built-in one only where none is
-// declared, or where the file-scope ones are all of other forms (a
-// placement form adds to the built-in, it hides none of it). A class's
-// own ones hide the built-in.
+// through the overload choice; the built-in one where it serves the call
+// (builtinServes).
 CpppAst* memoryCall(CpppAst* written, CpppObjectInfo* builtin, CpppAst* arguments, CpppResolveRequest& request,
                     CpppAst* at) {
-  CpppObjectInfo* declared = builtin && request.scope ? request.scope->lookup(builtin->identifier, true, false) : nullptr;
-  bool builtinOpen = false;
-  bool builtinServes = builtin && declared && declared->scope && declared->scope->kind == kScopeFile &&
-                       !someOverloadTakes(declared, arguments->sonCount()) &&
-                       parameterCount(builtin->type, builtinOpen) == arguments->sonCount();
-  if (!builtin || (declared && !builtinServes)) {
+  if (!builtin || !builtinServes(builtin, request.scope, arguments->sonCount())) {
     auto* call = new CpppAst_CallExpr(operatorNode("()"), written, arguments);
     call->virtualDispatch = 1;
     call->setPositionFrom(at);
