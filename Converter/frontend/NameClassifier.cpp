@@ -77,6 +77,7 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
   CpppIdentEntry* lastIdent = nullptr;
   CpppIdentEntry* qualifierIdent = nullptr;
   bool endedInScope = false;
+  bool namesItsClass = false;  // the last name is the class its qualifier names
   while (peek(at) == CpppTok::Identifier) {
     CpppParseValue value;
     peek(at, &value);
@@ -91,7 +92,12 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
     if (context && ident) binding = context->lookup(ident, scopeFollows, true, fromBody);
     // A later part names a member of the class before it, not a name the
     // lookup found outside the class (A::B with B only at file scope).
-    if (binding && qualifications > 0 && context->kind == 5 && !context->holdsMember(binding)) binding = nullptr;
+    // The class's own name there names its constructor, also after a
+    // typedef of the class (Alias::Outer).
+    if (binding && qualifications > 0 && context->kind == 5 && !context->holdsMember(binding)) {
+      namesItsClass = binding->classContext == context && !scopeFollows;
+      binding = nullptr;
+    }
     int32_t code = CpppTok::OtherName;
     bool ends = true;
     if (binding) {
@@ -134,7 +140,7 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
   }
   if (qualifications == 0) return peek(offset);
   int32_t last = endedInScope ? at - 1 : at;  // the last name, or the "::" it ended in
-  if (!endedInScope && lastIdent && lastIdent == qualifierIdent) {
+  if (!endedInScope && lastIdent && (lastIdent == qualifierIdent || namesItsClass)) {
     retag(at, CpppTok::ConstructorName);
     lastCode = CpppTok::ConstructorName;
   }
