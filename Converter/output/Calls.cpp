@@ -534,6 +534,15 @@ void writeReferenceAddress(CpppOutput& out, CpppAst* value, CpppTypeInfo* refere
     writeAddressCast(out, referred, object, true);
     return;
   }
+  // A function bound to a reference is typed as its pointer (a name, or a
+  // choice of them): the value is the address C takes.
+  if (referred->isPlainFunction() && objectType && !CpppTypeInfo::isUndefined(objectType) &&
+      objectType->stripRefAndQual()->isFunctionPointer()) {
+    out.writeText("(");
+    out.writeNode(object);
+    out.writeText(")");
+    return;
+  }
   // A cast that drops the object's const or volatile ((int &)limit) keeps
   // it dropped in C, which would otherwise warn of the discarded qualifier.
   // The named object's own type tells: the cast has retyped the name.

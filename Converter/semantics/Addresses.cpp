@@ -9,9 +9,12 @@
 // The overload walk visits the chain of one identifier in one scope once,
 // so the checks are linear in the number of overloads.
 #include "Converter/semantics/Addresses.h"
-#include "Converter/semantics/Construction.h"
 
+#include <vector>
+
+#include "Converter/frontend/NodeCast.h"
 #include "Converter/frontend/ParserNodes.h"
+#include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/PrimitiveTypes.h"
@@ -170,6 +173,49 @@ bool CpppAst_Type_Pointer::checkFunctionAddress(CpppAst* expression, CpppResolve
   // A variable (or no name): its pointee must be the target's.
   if (pointee->typeFunctionMatch(source->baseType->stripRefAndQual()) || !reportFlag) return true;
   return mismatch();
+}
+
+bool CpppAddresses::designatesFunction(CpppAst* expression) {
+  std::vector<CpppAst*> pending{expression};
+  while (!pending.empty()) {
+    CpppAst* node = pending.back();
+    pending.pop_back();
+    if (auto* cast = cpppNodeAs<CpppAst_BuiltinCast>(node); cast && cast->implicitCast) {
+      pending.push_back(cast->son(1));
+      continue;
+    }
+    if (node->kindName.code() == kKind_IfThenExpr) {
+      // Each branch under the conversion to the conditional's type.
+      for (int32_t i = 2; i <= 3; ++i) {
+        CpppAst* branch = node->son(i);
+        if (cpppNodeAs<CpppAst_Cast>(branch)) branch = branch->son(1);
+        pending.push_back(branch);
+      }
+      continue;
+    }
+    CpppTypeInfo* type = node->semExprType();
+    if (type && !CpppTypeInfo::isUndefined(type) && type->stripRefAndQual()->isPlainFunction()) continue;
+    // A function, or a reference to one (read as its pointer).
+    CpppObjectInfo* object = referredObject(node);
+    CpppObjectInfo* source = object ? object->finalSource() : nullptr;
+    if (!source) return false;
+    if (source->kind == kObjectFunction) continue;
+    if (!source->type || !source->type->isReference() ||
+        !source->type->removeReference()->removeQualifier()->isPlainFunction())
+      return false;
+  }
+  return true;
+}
+
+bool CpppAddresses::isFunctionAddress(CpppAst* expression) {
+  CpppTypeInfo* type = expression->semExprType();
+  return type && !CpppTypeInfo::isUndefined(type) && type->stripRefAndQual()->isFunctionPointer() &&
+         designatesFunction(expression);
+}
+
+bool CpppAddresses::bindsFunction(CpppTypeInfo* reference, CpppAst* value) {
+  return reference->isReference() && reference->removeReference()->removeQualifier()->isPlainFunction() &&
+         designatesFunction(value);
 }
 
 bool CpppAddresses::bindReferredFunction(CpppAst* expression, CpppTypeInfo* function, CpppResolveRequest&) {

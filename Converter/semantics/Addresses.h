@@ -29,4 +29,16 @@ std::string qualifiedMemberText(CpppObjectInfo* member);
 // function; false, with nothing changed, when no overload has the type.
 bool bindReferredFunction(CpppAst* expression, CpppTypeInfo* function, CpppResolveRequest& request);
 
+// Whether the expression designates a function though it is typed as its
+// pointer: a function's name, or a conditional each of whose branches is
+// one or has the type of a function or of a reference to one (the
+// conversions the conditional put on its branches looked through). A
+// reference to a function binds only such an expression.
+bool designatesFunction(CpppAst* expression);
+// Whether the expression is a function typed as its pointer (see
+// designatesFunction): a value, no pointer object.
+bool isFunctionAddress(CpppAst* expression);
+// Whether `value` is a function the reference type binds as its object.
+bool bindsFunction(CpppTypeInfo* reference, CpppAst* value);
+
 }  // namespace CpppAddresses

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "Converter/semantics/Addresses.h"
 #include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DroppedTrees.h"
 #include "Converter/semantics/Expressions.h"
@@ -85,6 +86,24 @@ CpppAst* builtinConversion(CpppAst* argument, CpppAst* expression, CpppTypeInfo*
   if (argument->isConstant() && !argument->isLvalue() && !arrayBound) {
     if (referredConst)
       recordTemporary(request, cast);
+    else
+      refuseBinding(request, cast);
+    return cast;
+  }
+  // A function (or a choice of functions), though typed as its pointer, is
+  // the object a reference to a function binds.
+  if (CpppAddresses::bindsFunction(target, argument)) {
+    if (!cast->semCheckCast(request.context)) cast->markSemError();
+    return cast;
+  }
+  // A function's address is a value, not an object a reference to a
+  // pointer could bind: only a reference to const takes it, held in a
+  // temporary.
+  if (CpppAddresses::isFunctionAddress(argument)) {
+    if (!cast->semCheckCast(request.context))
+      cast->markSemError();
+    else if (referredConst)
+      bindThroughTemporary(request, cast);
     else
       refuseBinding(request, cast);
     return cast;

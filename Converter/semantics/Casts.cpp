@@ -338,12 +338,8 @@ bool CpppAst_BuiltinCast::semCheckCast(CpppSemContext* context) {
   // such reference), not a pointer's value, though a function's name is
   // typed as its pointer.
   if (to->isReference() && to->removeReference()->removeQualifier()->isPlainFunction() &&
-      from->stripRefAndQual()->isFunctionPointer()) {
-    CpppAst* named = son(1)->getRefObject();
-    CpppObjectInfo* object = named && named != EMPTY ? named->asObjectInfo() : nullptr;
-    if (!object || object->finalSource()->kind != kObjectFunction)
-      return fail(300, from->stripRefAndQual()->messageText(), to->messageText());
-  }
+      from->stripRefAndQual()->isFunctionPointer() && !CpppAddresses::designatesFunction(son(1)))
+    return fail(300, from->stripRefAndQual()->messageText(), to->messageText());
   from = from->stripRefAndQual();
   to = to->stripRefAndQual();
   if (from->isPointerOrArray() && to->isPointerOrArray() && !to->isMemberPointer() && !to->isFunctionPointer()) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Converter/frontend/Specifiers.h"
+#include "Converter/semantics/Addresses.h"
 #include "Converter/semantics/Construction.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
@@ -145,7 +146,8 @@ CpppAst* CpppAst_IfThenExpr::semExprResolve(CpppResolveRequest& request) {
         (!type->stripRefAndQual()->isPointerOrArray() || type->stripRefAndQual()->isMemberPointer()))
       convertCondition(1, context);
     // Asked before the value's own temporary (an lvalue) takes its place.
-    lvalue[i] = son(i)->isLvalue();
+    // A function's name is typed as its pointer, which is no object.
+    lvalue[i] = son(i)->isLvalue() && !(i >= 2 && CpppAddresses::isFunctionAddress(son(i)));
     parts[i].temporaries = context.collectValueTemporaries(this, parts[i].setup, parts[i].cleanup, declarations);
   }
   CpppTypeInfo* yes = son(2)->semExprType();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Converter/frontend/Specifiers.h"
+#include "Converter/semantics/Addresses.h"
 #include "Converter/semantics/Construction.h"
 #include "Converter/semantics/DeclInfo.h"
 #include "Converter/semantics/Expressions.h"
@@ -207,7 +208,7 @@ void CpppAst_InitDeclarator::initByExpression(CpppSemContext& context, CpppObjec
   CpppTypeInfo* converted = CpppExpressions::convertStoredValue(*list, 0, type, context);
   // A conversion that failed has given its message already.
   if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError &&
-      !CpppExpressions::bindsAsObject(written) && !takesTemporary(type))
+      !CpppExpressions::bindsAsObject(written) && !takesTemporary(type) && !CpppAddresses::bindsFunction(type, written))
     context.report(this, formatMessage(253));
   else if (reference && !CpppTypeInfo::isUndefined(converted) && !written->semError &&
            CpppExpressions::dropsConstOf(type, written))

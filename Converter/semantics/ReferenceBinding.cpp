@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Converter/semantics/Addresses.h"
 #include "Converter/semantics/Expressions.h"
 #include "Converter/semantics/Objects.h"
 #include "Converter/semantics/SemContext.h"
@@ -68,7 +69,8 @@ bool designatesObjects(CpppAst* value, CpppTypeInfo* object) {
     } else if (isPlainConditional(node)) {
       work.push_back(node->son(2));
       work.push_back(node->son(3));
-    } else if (isBuiltinAssignment(node) ? !objectTypeOf(node->son(1)) : !node->isLvalue()) {
+    } else if (isBuiltinAssignment(node) ? !objectTypeOf(node->son(1))
+                                         : !node->isLvalue() || CpppAddresses::isFunctionAddress(node)) {
       return false;
     }
   }
