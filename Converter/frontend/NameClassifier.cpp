@@ -20,6 +20,14 @@ CpppAst_SimpleName* simpleNameOf(const CpppParseValue& value) {
   return node && node->getSimpleName() == node ? static_cast<CpppAst_SimpleName*>(node) : nullptr;
 }
 
+// Whether the binding chain holds the class whose body is `body` by its
+// own name (a typedef of the class only names it).
+bool namesClassItself(CpppDeclBinding* binding, CpppDeclContext* body) {
+  for (; binding; binding = binding->next)
+    if (binding->kind == 2 && binding->classContext == body) return true;
+  return false;
+}
+
 }  // namespace
 
 int32_t CpppTokenBuffer::classifyToken(int32_t offset) {
@@ -77,7 +85,9 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
   CpppIdentEntry* lastIdent = nullptr;
   CpppIdentEntry* qualifierIdent = nullptr;
   bool endedInScope = false;
-  bool namesItsClass = false;  // the last name is the class its qualifier names
+  bool namesItsClass = false;       // the last name is the class its qualifier names
+  bool lastIsTypedef = false;       // the last name is a typedef of a class, not its name
+  bool qualifierIsTypedef = false;  // so is the name before it
   while (peek(at) == CpppTok::Identifier) {
     CpppParseValue value;
     peek(at, &value);
@@ -93,9 +103,10 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
     // A later part names a member of the class before it, not a name the
     // lookup found outside the class (A::B with B only at file scope).
     // The class's own name there names its constructor, also after a
-    // typedef of the class (Alias::Outer).
+    // typedef of the class (Alias::Outer); the typedef's name does not
+    // (Alias::Alias).
     if (binding && qualifications > 0 && context->kind == 5 && !context->holdsMember(binding)) {
-      namesItsClass = binding->classContext == context && !scopeFollows;
+      namesItsClass = !scopeFollows && namesClassItself(binding, context);
       binding = nullptr;
     }
     int32_t code = CpppTok::OtherName;
@@ -118,7 +129,10 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
     }
     retag(at, code);
     qualifierIdent = lastIdent;
+    qualifierIsTypedef = lastIsTypedef;
     lastIdent = ident;
+    lastIsTypedef = binding && binding->kind == 1 && binding->classContext &&
+                    !namesClassItself(binding, binding->classContext);
     lastCode = code;
     int32_t after = at + 1;
     if (code == CpppTok::TemplateName) {
@@ -140,7 +154,7 @@ int32_t CpppTokenBuffer::classifyName(int32_t offset) {
   }
   if (qualifications == 0) return peek(offset);
   int32_t last = endedInScope ? at - 1 : at;  // the last name, or the "::" it ended in
-  if (!endedInScope && lastIdent && (lastIdent == qualifierIdent || namesItsClass)) {
+  if (!endedInScope && lastIdent && ((lastIdent == qualifierIdent && !qualifierIsTypedef) || namesItsClass)) {
     retag(at, CpppTok::ConstructorName);
     lastCode = CpppTok::ConstructorName;
   }

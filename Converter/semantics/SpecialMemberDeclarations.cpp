@@ -252,7 +252,11 @@ CpppObjectInfo* CpppAst_DestructorName::semDefine(CpppDeclInfo& record) {
   CpppObjectInfo* result = defineFunctionOnly(record);
   if (!record.type || !record.type->isFunction()) return result;
   CpppTypeInfo* function = record.type->removeQualifier();
-  if (!function->isNonConstNoArgMember() || record.typeState != 0) record.report(formatMessage(215));
+  // The destructor is declared by the class's own name, not a typedef's
+  // (Outer::~Alias()), though a call may name it either way.
+  bool typedefName = CpppScope::isClassScope(record.declScope) && sonCount() > 0 && !record.declScope->name.empty() &&
+                     std::string_view(son(0)->getIdentifier().text()) != record.declScope->name.text();
+  if (!function->isNonConstNoArgMember() || record.typeState != 0 || typedefName) record.report(formatMessage(215));
   // The function type's own check takes a destructor for a constructor
   // (neither has a result type); a definition in its class body was
   // reported at its prototype.
