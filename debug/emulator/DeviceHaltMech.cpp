@@ -234,12 +234,15 @@ ERRORCODE CTarvelDevice::WriteIntVector(Addr_Vector vector) {
       return e;
   }
   std::vector<unsigned char> trampoline;
+  vectorTrampoline_ = {};
   if (EmptyOp(op)) {
     trampoline = {kReti};
   } else if (ChainedOp(op) || op == HM_SERIAL) {
     trampoline = program;
     trampoline.push_back(kLjmp);
     PushAddress(trampoline, vector.address + vector.length);
+    const uint32_t at = static_cast<uint32_t>(newMonitor_ + kIntTrampoline);
+    vectorTrampoline_ = {at, at, vector.address, vector.length, true};
   } else {
     trampoline.assign(8, 0);
   }
@@ -266,11 +269,26 @@ ERRORCODE CTarvelDevice::WriteResetVector(unsigned long address) {
     const OpInfo info = InfoOf(op);
     trampoline = {kSetb, kEA, kSetb, info.run, kSetb, info.enable, kSetb, static_cast<unsigned char>(info.enable + 0x10)};
   }
+  const uint32_t setup = static_cast<uint32_t>(newMonitor_ + kResetTrampoline);
+  resetTrampoline_ = {setup, setup + static_cast<uint32_t>(trampoline.size()), static_cast<uint32_t>(address), n, true};
   trampoline.insert(trampoline.end(), program.begin(), program.end());
   trampoline.push_back(kLjmp);
   PushAddress(trampoline, static_cast<uint32_t>(address) + n);
   return WriteBlockPtr(vaultcell::LOC_EMU_CODE, newMonitor_ + kResetTrampoline,
                        static_cast<int32_t>(trampoline.size()), trampoline.data());
+}
+
+bool CTarvelDevice::InMonitor(uint32_t pc) const { return pc >= newMonitor_ && pc < newMonitor_ + kMonitorLength; }
+
+std::optional<uint16_t> CTarvelDevice::TrampolineProgramAddress(uint32_t pc) const {
+  for (const Trampoline* t : {&resetTrampoline_, &vectorTrampoline_}) {
+    if (!t->written || pc < t->setup) continue;
+    // The set-up stands before the program's first instruction; the jump
+    // back after the copy for the instruction after the covered ones.
+    if (pc < t->copy) return static_cast<uint16_t>(t->program);
+    if (pc <= t->copy + t->length) return static_cast<uint16_t>(t->program + (pc - t->copy));
+  }
+  return std::nullopt;
 }
 
 // Walks the whole instructions of the n bytes at address that a patch

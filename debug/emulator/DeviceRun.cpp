@@ -47,6 +47,8 @@ ERRORCODE CTarvelDevice::Go() {
     return EC_COMMFAIL;
   }
   runStart_ = savedPC_ != 0 ? savedPC_ : newMonitor_ + kResetTrampoline;
+  if (monitorStop_ && monitorStop_->program == savedPC_) runStart_ = monitorStop_->target;
+  monitorStop_.reset();
   haltSent_ = false;
   busySince_.reset();
   silentSince_.reset();
@@ -188,10 +190,28 @@ int CTarvelDevice::IsGo() {
       haltTrace_ = mark;
       haltTraceOrders_ = TraceOrders();
       haltPc_ = static_cast<uint16_t>(RetPCCounter());
+      StopInMonitor();
     }
   }
   runStart_.reset();
   return 0;
+}
+
+void CTarvelDevice::StopInMonitor() {
+  monitorStop_.reset();
+  const uint32_t pc = static_cast<uint32_t>(RetPCCounter());
+  if (!InMonitor(pc)) return;
+  // A halt taken while the target ran a trampoline (a program that runs
+  // over 0xFFFF into its reset, or keeps interrupts off until the reset
+  // trampoline enables them) stops among the monitor's copy of the
+  // program's instructions.
+  if (const std::optional<uint16_t> program = TrampolineProgramAddress(pc)) {
+    monitorStop_ = MonitorStop{*program, static_cast<uint16_t>(pc)};
+    SetPCCounter(*program);
+    savedPC_ = *program;
+    return;
+  }
+  errorState_ = EC_DEVICE;
 }
 
 bool CTarvelDevice::ReadTraceMark(TraceMark& mark) {
@@ -339,8 +359,14 @@ ERRORCODE CTarvelDevice::PrepareGoMode() {
   }
   if (CheckMachineState() != MS_READY) return EC_COMMFAIL;
   if (LinkFailed(Record(GoHWBPMode()))) return EC_COMMFAIL;
-  if (ERRORCODE e = WritePCCounter(savedPC_); e != EC_OK) return e;
-  if (ERRORCODE e = PrepareMonVector(savedPC_); e != EC_OK) return e;
+  // A stop in a trampoline goes on there, unless the PC was moved since.
+  if (monitorStop_ && monitorStop_->program == savedPC_) {
+    if (ERRORCODE e = WritePCCounter(monitorStop_->target); e != EC_OK) return e;
+  } else {
+    monitorStop_.reset();
+    if (ERRORCODE e = WritePCCounter(savedPC_); e != EC_OK) return e;
+    if (ERRORCODE e = PrepareMonVector(savedPC_); e != EC_OK) return e;
+  }
   return ChangeHaltMech(1);
 }
 

@@ -659,6 +659,29 @@ class CTarvelDevice : public CTarvelEmu,
   uint32_t haltTraceOrders_ = 0;
   uint16_t haltPc_ = 0;  // the PC the halted target holds: its stop's, or the last one written
 
+  // A trampoline of the monitor: from `setup` on (the monitor's own set-up
+  // first, when it has one) it runs in the program's place at `program`:
+  // the `length` bytes of the program's instructions copied to `copy`, then
+  // a jump back to program + length.
+  struct Trampoline {
+    uint32_t setup = 0, copy = 0, program = 0, length = 0;
+    bool written = false;
+  };
+  Trampoline resetTrampoline_, vectorTrampoline_;
+  // The program's address a PC inside a trampoline stands for; nothing for
+  // any other PC.
+  std::optional<uint16_t> TrampolineProgramAddress(uint32_t pc) const;
+  // A run's stop inside the monitor: one in a trampoline is shown at the
+  // program's address it stands for, and the next run goes on from the
+  // target's own PC while the PC is left at that address; any other stop
+  // there leaves the program's place unknown and latches the device error.
+  void StopInMonitor();
+  struct MonitorStop {
+    uint16_t program, target;
+  };
+  std::optional<MonitorStop> monitorStop_;
+  bool InMonitor(uint32_t pc) const;
+
   // Code of a load not yet sent: contiguous bytes from pendingStart_.
   ERRORCODE QueueLoad(LOCATE space, uint32_t address, int32_t length, const unsigned char* buffer);
   ERRORCODE FlushLoad();

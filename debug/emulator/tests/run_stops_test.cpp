@@ -357,6 +357,23 @@ TEST(TarvelRunStops, AHaltTheProgramDoesNotLetInSaysWhy) {
   EXPECT_NE(output.find("result " + results::Text(EC_DEVICE) + "\n"), std::string::npos) << output;
 }
 
+// emu_wrap keeps interrupts off and runs over 0xFFFF into its reset, whose
+// trampoline in the monitor enables the halt mechanism's interrupt (external
+// interrupt 0) before the program's own reset jump: a time-out's halt is
+// taken there, inside the monitor. The stop names the program's reset
+// address, where the trampoline stands for it (before, stop 0x1414, an
+// address in the monitor, with result 0).
+TEST(TarvelRunStops, AHaltTakenInTheResetTrampolineStopsAtTheProgramsReset) {
+  int status = 0;
+  const std::string output = Output("timeout 60 " + std::string(TARVEL_RUN) +
+                                        " --mode emu --virtual-emulator --halt-mech 1 --stops 1 --timeout 1 '" +
+                                        kOwnFixtures + "/emu/emu_wrap.omf'",
+                                    &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("timeout 1 seconds\nstop 0x0000 "), std::string::npos) << output;
+  EXPECT_NE(output.find("result " + results::Text(0) + "\n"), std::string::npos) << output;
+}
+
 // A run's status polls whose answers the line loses cost the link its
 // time-out each (about 0.6 s): that time is the line's, not the program's.
 // The run's deadline leaves it out, and a line that spoils answers for
