@@ -1552,3 +1552,40 @@ TEST(PathwiseDebugTool, TakesTheEmulatorOptionsOfTarvelRun) {
     EXPECT_EQ(run.status, 2) << bad[0] << " " << bad[1];
   }
 }
+
+TEST(PathwiseDebugSession, AnOutRunsTheRestOfTheCallersLineWhateverStepCameBefore) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. put() returns to 0x008F, the
+  // POP after the LCALL in line 26 of main; the out runs the rest of that
+  // line and stops at line 25 (0x0091), and the next after it goes on from
+  // there, in simulation and on the emulator alike. Before, the out asked
+  // the range of the step that came before it: after a next over put's
+  // polling loop (a line that jumps back into itself) simulation stopped at
+  // 0x008F, mid-line, where the emulator went on to 0x0091.
+  const std::string program = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_uart.omf";
+  struct Case {
+    const char* what;
+    std::string commands;
+  } cases[] = {
+      {"after a next over the polling loop", "break 0x62; go; clear 0x62; next; next; out; regs; stack; next"},
+      {"after a go to the line after the loop", "break 0x6A; go; clear 0x6A; out; regs; stack; next"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun simulated = Debug({"--timeout", "3", "--commands", c.commands, program});
+    ASSERT_EQ(simulated.status, 0) << simulated.out;
+    const std::vector<std::string> stops = Lines(simulated.out, "stop ");
+    ASSERT_GE(stops.size(), 2u) << simulated.out;
+    EXPECT_EQ(stops[stops.size() - 2].rfind("stop 0x0091 emu_uart.c:25 main reason=step ", 0), 0u) << simulated.out;
+    EXPECT_EQ(stops.back().rfind("stop 0x0080 emu_uart.c:24 main reason=step ", 0), 0u) << simulated.out;
+    for (const char* mech : {"", "2"}) {
+      SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
+      std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--timeout", "3"};
+      if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
+      args.insert(args.end(), {"--commands", c.commands, program});
+      ToolRun emulated = Debug(args);
+      EXPECT_EQ(emulated.status, 0) << emulated.out;
+      EXPECT_EQ(StopsRegistersAndFrames(emulated.out), StopsRegistersAndFrames(simulated.out)) << emulated.out;
+    }
+  }
+}

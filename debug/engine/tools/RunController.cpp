@@ -331,8 +331,11 @@ ERRORCODE RunController::StepOut(StopInfo& stop) {
     if (sp <= spAfter) break;  // not a deeper activation of the same function
   }
   // Without a source level the return address is the stop, and so is the
-  // instruction an interrupt interrupted: its line is the one to show.
-  if (interrupted || debug_.SLDRetLineNum() <= 0 || debug_.IsStopCondition() != 0) return EC_OK;
+  // instruction an interrupt interrupted: its line is the one to show. A
+  // return address that starts a line is the stop too; else the rest of the
+  // caller's line runs. The range of the step before the out is not this
+  // command's: it decides nothing here.
+  if (interrupted || debug_.SLDRetLineNum() <= 0 || debug_.IsOriginSource() != 0) return EC_OK;
   return StepOver(stop);
 }
 
