@@ -127,9 +127,10 @@ ERRORCODE CTarvelDevice::ChangeHaltMech(int arg) {
   // passes the checks (picked again, it would differ: its own patch now
   // stands at its vector); one the user set is no pick.
   if (haltMechSet_) haltMechPicked_ = false;
-  if (!haltMechSet_ && RefusesRun(CheckHaltOp(GetHaltMechEnum()))) {
+  if (!haltMechSet_ && (RefusesRun(CheckHaltOp(GetHaltMechEnum())) || !CanHaltProgram(GetHaltMechEnum()))) {
     // No mechanism chosen and the default one would refuse the run (sdcc's
-    // start-up code runs through the serial vector): take a free one.
+    // start-up code runs through the serial vector) or could not halt it
+    // (the program never sets EA): take a free one that can.
     int mech = 0, variant = 0;
     FreeHaltMech(mech, variant);
     haltMech_ = static_cast<HaltMechOp>(mech);
@@ -159,13 +160,67 @@ void CTarvelDevice::FreeHaltMech(int& mech, int& variant) {
       if (m == 0 && v == 0) continue;  // the serial mechanism has one form
       haltMech_ = static_cast<HaltMechOp>(m);
       haltPolarity_ = v;
-      if (CheckHaltOp(GetHaltMechEnum()) == EC_OK) {
+      if (CheckHaltOp(GetHaltMechEnum()) == EC_OK && CanHaltProgram(GetHaltMechEnum())) {
         mech = m, variant = m == 0 ? 0 : v, found = true;
         break;
       }
     }
   haltMech_ = kept;
   haltPolarity_ = keptVariant;
+}
+
+bool CTarvelDevice::CanHaltProgram(HaltMechOp op) {
+  const bool serial = op == HM_SERIAL;
+  if (!serial && !ChainedOp(op) && !EmptyOp(op)) return true;  // no vector: no interrupt to keep enabled
+  unsigned char maySet = 0, mayClear = 0;
+  // Code that cannot be read says nothing against the mechanism.
+  if (!ProgramIeChanges(maySet, mayClear)) return true;
+  // The serial mechanism's set-up sets ES, an exclusive one's EA and its
+  // enable; what the set-up leaves to the program, the program must set.
+  const unsigned char enable = static_cast<unsigned char>(1u << ((serial ? 0xAC : InfoOf(op).enable) - 0xA8));
+  const unsigned char ea = 0x80;
+  if ((mayClear & (ea | enable)) != 0) return false;
+  if (EmptyOp(op)) return true;
+  return (maySet & ea) != 0 && (serial || (maySet & enable) != 0);
+}
+
+bool CTarvelDevice::ProgramIeChanges(unsigned char& maySet, unsigned char& mayClear) {
+  maySet = mayClear = 0;
+  std::vector<unsigned char> code;
+  std::vector<bool> seen, targets;
+  if (!LoadedFlow(code, seen, targets, true)) return false;
+  constexpr unsigned char kIe = 0xA8;
+  auto bit = [](unsigned char address) {
+    return (address & 0xF8) == kIe ? static_cast<unsigned char>(1u << (address - kIe)) : static_cast<unsigned char>(0);
+  };
+  for (uint32_t at = 0; at < seen.size(); ++at) {
+    if (!seen[at]) continue;
+    const unsigned char* c = &code[at];
+    const bool ie = c[1] == kIe;
+    unsigned char sets = 0, clears = 0;
+    switch (c[0]) {
+      case 0xD2: sets = bit(c[1]); break;                                   // SETB bit
+      case 0xC2: case 0x10: clears = bit(c[1]); break;                      // CLR bit, JBC bit,rel
+      case 0xB2: case 0x92: sets = clears = bit(c[1]); break;               // CPL bit, MOV bit,C
+      case 0x75: if (ie) sets = c[2], clears = static_cast<unsigned char>(~c[2]); break;  // MOV direct,#data
+      case 0x43: if (ie) sets = c[2]; break;                                 // ORL direct,#data
+      case 0x53: if (ie) clears = static_cast<unsigned char>(~c[2]); break;  // ANL direct,#data
+      case 0x63: if (ie) sets = clears = c[2]; break;                        // XRL direct,#data
+      case 0x42: if (ie) sets = 0xFF; break;                                 // ORL direct,A
+      case 0x52: if (ie) clears = 0xFF; break;                               // ANL direct,A
+      case 0x85: if (c[2] == kIe) sets = clears = 0xFF; break;  // MOV direct,direct: the destination second
+      case 0xF5: case 0x86: case 0x87: case 0x62:               // MOV direct,A / @Ri; XRL direct,A
+      case 0xC5: case 0xD0: case 0x05: case 0x15: case 0xD5:    // XCH, POP, INC, DEC, DJNZ direct
+        if (ie) sets = clears = 0xFF;
+        break;
+      default:
+        if (c[0] >= 0x88 && c[0] <= 0x8F && ie) sets = clears = 0xFF;  // MOV direct,Rn
+        break;
+    }
+    maySet |= sets;
+    mayClear |= clears;
+  }
+  return true;
 }
 
 std::string CTarvelDevice::HaltMechName(int mech, int variant) {

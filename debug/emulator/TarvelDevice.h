@@ -580,6 +580,17 @@ class CTarvelDevice : public CTarvelEmu,
   ERRORCODE MeasureFailure(uint32_t address);
   // The vector checks of op alone, nothing written: 0 or a check's result.
   ERRORCODE CheckHaltOp(HaltMechOp op);
+  // Whether op's interrupt can halt the loaded program wherever it runs:
+  // the serial and the chained mechanisms leave EA (a chained one its
+  // interrupt's enable too) to the program, so the program's code must set
+  // it; and no mechanism with a vector halts a program whose code may clear
+  // EA or the interrupt's enable again.
+  bool CanHaltProgram(HaltMechOp op);
+  // The IE bits an instruction of the program's flow may set, and those it
+  // may clear: SETB, CLR, CPL, JBC or MOV of a bit, or a write of IE (a
+  // MOV, ORL, ANL or XRL immediate changes only what its mask says). False
+  // when the code cannot be read.
+  bool ProgramIeChanges(unsigned char& maySet, unsigned char& mayClear);
   // The program's code as loaded, the whole code space (plus room for the
   // last instruction), and the destinations its jumps, branches and calls
   // name, followed from the reset address; false when it cannot be read.

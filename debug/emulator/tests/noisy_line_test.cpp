@@ -137,9 +137,13 @@ struct Program {
 };
 #define SIMULATOR_FIXTURE "debug/simulator/tests/fixtures/"
 const Program kNest = {SIMULATOR_FIXTURE "nest.omf", "4", "--break 0x109 --break 0xee"};
-const Program kTimer2 = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xaa --break 0x8d"};
-const Program kTimer2Start = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xb0 --break 0x8d"};  // main's TH2 = 0xFF
-const Program kTimer2Iph = {SIMULATOR_FIXTURE "t2.omf", "5", "--break 0xaa --break 0x8d --dump sfr:0xB0:16"};
+// t2 with the serial halt mechanism, which its faults' places are counted in
+// (it clears EA at its end, so the device would pick another).
+const Program kTimer2 = {SIMULATOR_FIXTURE "t2.omf", "5", "--halt-mech 0 --break 0xaa --break 0x8d"};
+const Program kTimer2Start = {SIMULATOR_FIXTURE "t2.omf", "5",
+                              "--halt-mech 0 --break 0xb0 --break 0x8d"};  // main's TH2 = 0xFF
+const Program kTimer2Iph = {SIMULATOR_FIXTURE "t2.omf", "5",
+                            "--halt-mech 0 --break 0xaa --break 0x8d --dump sfr:0xB0:16"};
 // main, and after the CRC over 4 KB of code (a run of about 800 000 cycles)
 const Program kCrc = {"debug/emulator/tests/fixtures/emu/emu_crc.omf", "4", "--halt-mech 5 --break 0x96 --break 0xc7"};
 // main's loop start (0x62, whose bytes end in 0x83, the reset order) and after the CRC

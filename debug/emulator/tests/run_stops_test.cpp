@@ -341,13 +341,13 @@ TEST(TarvelRunStops, EqualGlimmerTraceAtEveryStop) {
 // (before, the program ran into the patch and astray); the bounded runs
 // then end with their halts, never a hang nor a stop at the patch.
 // A run the emulator cannot halt at its time-out (emu_dispatch never sets
-// EA, so the serial mechanism's interrupt is never taken) ends with 34 and
+// EA, so the serial mechanism the user set is never taken) ends with 34 and
 // a line that says why (before, the result alone).
 TEST(TarvelRunStops, AHaltTheProgramDoesNotLetInSaysWhy) {
   int status = 0;
   const std::string output =
-      Output("timeout 60 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator --stops 1 --timeout 1 '" +
-                 devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_dispatch.ihx'",
+      Output("timeout 60 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator --halt-mech 0 --stops 1 "
+                 "--timeout 1 '" + devicetest::SourceDir() + "/debug/emulator/tests/fixtures/emu/emu_dispatch.ihx'",
              &status);
   EXPECT_NE(output.find("the target did not stop at the halt: the halt mechanism's interrupt (serial interrupt) was "
                         "not taken, the program keeping it disabled (EA or its enable bit clear); a breakpoint stops "

@@ -131,6 +131,7 @@ TEST(EmulatorRunControl, AFailedHaltEndsAtTheResetWithItsResult) {
   ASSERT_EQ(session.login, EC_OK);
   TDebugClass& debug = *session.debug;
   ASSERT_EQ(session.Load(EmuFixture("emu_fptr.omf"), VF_KEIL), EC_OK);
+  debug.SetHaltMech(static_cast<HaltMechOp>(0));  // the user's choice: the device would pick another
   RunController run(debug, std::chrono::milliseconds(300));
   ASSERT_EQ(debug.SetStartupSkip(), EC_OK);
   StopInfo stop;

@@ -250,7 +250,9 @@ TEST(PathwiseDebugRun, AProgramThatNeverReachesMainStopsAtTheDeadline) {
 // the target (34), and the session says why before the reset's stop
 // (before, only "result 34 (device error)").
 TEST(PathwiseDebugRun, AHaltTheProgramDoesNotLetInSaysWhy) {
-  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--timeout", "1", "--commands", "go",
+  // The serial mechanism set by the user: the device would pick one that
+  // can halt the program.
+  ToolRun run = Debug({"--mode", "emu", "--virtual-emulator", "--halt-mech", "0", "--timeout", "1", "--commands", "go",
                        std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_fptr.omf"});
   EXPECT_NE(run.out.find("note the target did not stop at the halt: the halt mechanism's interrupt (serial "
                          "interrupt) was not taken, the program keeping it disabled (EA or its enable bit clear); "
@@ -1588,4 +1590,22 @@ TEST(PathwiseDebugSession, AnOutRunsTheRestOfTheCallersLineWhateverStepCameBefor
       EXPECT_EQ(StopsRegistersAndFrames(emulated.out), StopsRegistersAndFrames(simulated.out)) << emulated.out;
     }
   }
+}
+
+TEST(PathwiseDebugRun, TheHaltMechanismPickedForAProgramWithoutInterruptsHaltsIt) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. emu_fptr never sets EA and
+  // ends in an endless loop; with no mechanism set the session's goes end
+  // at their time-out in that loop, with simulation's registers. Before,
+  // the device kept the serial mechanism, whose interrupt the chip never
+  // took: the halt failed and the target was reset (result 34).
+  const std::string program = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_fptr.omf";
+  const std::string commands = "go; regs; go; regs";
+  ToolRun simulated = Debug({"--timeout", "1", "--commands", commands, program});
+  ASSERT_EQ(simulated.status, 0) << simulated.out;
+  const std::string expected = StopsRegistersAndFrames(simulated.out);
+  EXPECT_NE(expected.find("stop 0x00C0 emu_fptr.c:15 main reason=timeout\n"), std::string::npos) << simulated.out;
+  ToolRun emulated = Debug({"--mode", "emu", "--virtual-emulator", "--timeout", "1", "--commands", commands, program});
+  EXPECT_EQ(emulated.status, 0) << emulated.out;
+  EXPECT_EQ(StopsRegistersAndFrames(emulated.out), expected) << emulated.out;
 }
