@@ -185,6 +185,13 @@ class TDebugClass : public CTarvelDevice {
   // such a place through the return. False when `back` takes its patch or
   // no sound places are found (the out then goes by simulated instructions).
   bool OutPlaces(uint32_t back, std::vector<uint32_t>& places);
+  // A line step on the emulator whose way out is a RET or RETI that takes
+  // no patch stops at the return address instead (read from the stack the
+  // return will pop); a stop there with another SP is another activation's
+  // (a handler that runs the same code, a recursion), and the step goes on.
+  // True when the PC is that address and SP is not the one the return
+  // leaves.
+  bool StepReturnOfAnotherActivation();
   int IsPatchSafe(uint32_t address, uint32_t length) override;
   // The device's answer, and no function of the program's symbols begins
   // within the patch after its first instruction.
@@ -275,6 +282,12 @@ class TDebugClass : public CTarvelDevice {
   int notPlainGo = 0;         // set by ProgramGo when the run state is not 0
   unsigned long stepRangeStart = 0;
   unsigned long stepRangeEnd = 0;
+  // The return address a step stops at in place of its unpatchable return
+  // (ReturnStopPlace), and the SP after that return; none when sp < 0.
+  struct StepReturn {
+    uint32_t address = 0;
+    int sp = -1;
+  } stepReturn;
   VENDORFORMAT vendorFormat = VF_KEIL;  // of the program to load
   LANGSTATE langState = LS_ASM;
   VIEW_EXPRFORMAT exprFormat = VEF_DEC;
@@ -298,6 +311,12 @@ class TDebugClass : public CTarvelDevice {
   // instruction at pc is left before `at` (it is stepped alone); `at` when
   // there is no such place.
   uint32_t SafeStepPlace(const std::vector<unsigned char>& code, uint32_t pc, uint32_t at);
+  // For the step's breakpoint at `at`, a RET or RETI reached from pc by the
+  // straight code of `code` (calls return; PUSH and POP counted, nothing
+  // else writes SP): the address it returns to, read from internal RAM at
+  // the SP it will find, when that address takes a patch; the SP the return
+  // leaves goes to stepReturn_. False otherwise.
+  bool ReturnStopPlace(const std::vector<unsigned char>& code, uint32_t pc, uint32_t at, uint32_t& back);
   // On the emulator: the line starts a step by source line from pc over
   // the line's code [lineStart, rangeEnd) can leave it for, when its
   // breakpoints can stand at them alone: every way out of the code the step

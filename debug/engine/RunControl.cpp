@@ -97,6 +97,7 @@ ERRORCODE TDebugClass::ProgramGo() {
 
 int TDebugClass::SetInternalBP(STATE state) {
   internalBP = 1;
+  stepReturn = {};
   const uint32_t pc = DebugPC();
   const bool banked = IsBankEnable() != 0;
 
@@ -207,6 +208,7 @@ int TDebugClass::SetInternalBP(STATE state) {
   if (HardwareRuns(GetEMUMode()) && GetBPStyle() == 1) {
     if (PatchUnsafe(place)) {
       const uint32_t before = SafeStepPlace(code, pc, place);
+      uint32_t back = 0;
       if (before != place) {
         place = before;
         follow = branchFound = false;
@@ -215,6 +217,15 @@ int TDebugClass::SetInternalBP(STATE state) {
           internalBP = 0;
           return 0;
         }
+      } else if ((state == ST_STEP_INTO || state == ST_STEP_OVER) && ReturnStopPlace(code, pc, place, back)) {
+        // The return runs on the chip: a line step stops where it returns
+        // to, as in simulation one instruction after its stop at the return.
+        // The range end, the code after the return, takes no breakpoint: the
+        // straight code meets the return first, and an interrupt that comes
+        // in at the breakpoint's call would stop there nested in it.
+        place = back;
+        follow = branchFound = false;
+        rangeEndPlaced = false;
       }
     } else if (rangeEnd != place && PatchUnsafe(rangeEnd)) {
       rangeEndPlaced = false;
@@ -278,6 +289,53 @@ uint32_t TDebugClass::SafeStepPlace(const std::vector<unsigned char>& code, uint
     if (IsEntry(q) != 0) return at;
   }
   return at;
+}
+
+bool TDebugClass::ReturnStopPlace(const std::vector<unsigned char>& code, uint32_t pc, uint32_t at,
+                                  uint32_t& back) {
+  constexpr unsigned char kSp = 0x81, kPush = 0xC0, kPop = 0xD0;
+  unsigned char opcode = 0;  // the scan's code may end before it (the range end)
+  if (at < pc || at - pc >= code.size() || ReadCodeBlock(LOC_CODE, at, 1, &opcode, DIRECT_IMAGE) != EC_OK)
+    return false;
+  if (opcode != kRetOpcode && opcode != kRetiOpcode) return false;
+  unsigned char sp = 0;
+  if (ReadBlock(LOC_SFR, kSp, 1, &sp, -1) != EC_OK) return false;
+  int depth = sp;
+  unsigned char* bytes = const_cast<unsigned char*>(code.data());
+  for (uint32_t offset = 0; offset < at - pc;) {
+    const unsigned char* c = bytes + offset;
+    const uint32_t length = static_cast<uint32_t>(std::max(AsmCommandSize(bytes + offset), 1));
+    if (c[0] == kPush) {
+      ++depth;
+    } else if (c[0] == kPop) {
+      if (c[1] == kSp) return false;
+      --depth;
+    } else if (IsCall(bytes + offset) != 0) {
+      // The callee returns with SP as it found it.
+    } else if (IsBranchCommand(bytes + offset, 1) != 0) {
+      return false;  // not the straight way the scan stopped at
+    } else if (length >= 2 && (c[0] == 0x85 ? length == 3 && c[2] == kSp : c[1] == kSp)) {
+      // A write of SP (or an instruction with SP as its direct operand,
+      // which is read alike): the SP at the return is not known.
+      return false;
+    }
+    offset += length;
+    if (offset > at - pc) return false;
+  }
+  if (depth < 1 || depth > 0xFF) return false;
+  unsigned char address[2] = {};  // the low byte below the high one
+  if (ReadBlock(LOC_IDATA, static_cast<uint32_t>(depth - 1), 2, address, -1) != EC_OK) return false;
+  back = uint32_t{address[1]} << 8 | address[0];
+  if (back == pc || back >= static_cast<uint32_t>(TLogicView::SizeMem(LOC_CODE)) || PatchUnsafe(back)) return false;
+  stepReturn = {back, depth - 2};
+  return true;
+}
+
+bool TDebugClass::StepReturnOfAnotherActivation() {
+  if (stepReturn.sp < 0 || RetPCCounter() != stepReturn.address) return false;
+  unsigned char sp = 0;
+  if (ReadBlock(LOC_SFR, 0x81, 1, &sp, -1) != EC_OK) return false;
+  return sp != static_cast<unsigned char>(stepReturn.sp);
 }
 
 bool TDebugClass::IsLineStart(uint32_t address) {

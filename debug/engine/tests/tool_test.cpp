@@ -1592,6 +1592,45 @@ TEST(PathwiseDebugSession, AnOutRunsTheRestOfTheCallersLineWhateverStepCameBefor
   }
 }
 
+TEST(PathwiseDebugSession, ALineStepThroughAnUnpatchableReturnRunsOnTheEmulator) {
+  // The emulator hardware is not here: the virtual emulator of the tests
+  // answers the link over a pseudo-terminal. stepreti's external interrupt
+  // 0 handler is one line: a DJNZ that jumps onto its RETI, or a MOV, an
+  // LCALL of bump (a 40-pass loop) and the RETI; main follows the RETI, so
+  // a patch there would cover main's first bytes. A next in the handler
+  // stops at main's line the RETI returns to, with simulation's registers
+  // and frames: the call and the return run on the chip, the step's
+  // breakpoint at the return address read from the stack. Before, the step
+  // went on by simulated instructions from the PC, through bump's loop over
+  // the link, and ran into the 10 s deadline (reason=timeout in bump).
+  const std::string program = FixtureFolder() + "../stepreti/stepreti.omf";
+  struct Case {
+    const char* what;
+    std::string commands;
+  } cases[] = {
+      {"LCALL, RETI", "break 0x87; go; clear 0x87; regs; stack; next; regs; stack; next; regs"},
+      {"MOV, LCALL and the RETI the DJNZ jumps to", "break 0x84; go; clear 0x84; next; regs; stack; next; regs"},
+      {"from the line's start, its DJNZ jumping onto the RETI and not",
+       "break 28; go; go; clear 28; next; regs; stack; next; regs; stack; next; regs; stack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun simulated = Debug({"--commands", c.commands, program});
+    ASSERT_EQ(simulated.status, 0) << simulated.out;
+    const std::string expected = StopsRegistersAndFrames(simulated.out);
+    EXPECT_NE(expected.find("stop 0x0094 stepreti.c:38 main reason=step\n"), std::string::npos) << simulated.out;
+    for (const char* mech : {"", "5"}) {
+      SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
+      std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator"};
+      if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
+      args.insert(args.end(), {"--commands", c.commands, program});
+      ToolRun emulated = Debug(args);
+      EXPECT_EQ(emulated.status, 0) << emulated.out;
+      EXPECT_EQ(StopsRegistersAndFrames(emulated.out), expected) << emulated.out;
+    }
+  }
+}
+
 TEST(PathwiseDebugRun, TheHaltMechanismPickedForAProgramWithoutInterruptsHaltsIt) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. emu_fptr never sets EA and

@@ -168,6 +168,12 @@ ERRORCODE RunController::HandleHalt(bool& goesOn) {
   }
   if (lineStep && entered && pc != stepStart_) return SkipInterrupt(state);
 
+  // A step that stops at its return's return address reached it in another
+  // activation: it goes on with its breakpoints, off this one first.
+  if (lineStep && debug_.internalBP == 0 && debug_.StepReturnOfAnotherActivation()) {
+    ERRORCODE e = debug_.GoOnAfterTrapStep();
+    return e == EC_OK || e == EC_FAIL ? EC_OK : e;
+  }
   // The second half of a go that started on a breakpoint: the program runs on.
   if (state != ST_STOPPED && debug_.IsAsmStep() != 0 && debug_.IsTrapStep() != 0 &&
       debug_.IsAddrInBP(debug_.GetDebugInfoAddr(pc)) == 0) {
