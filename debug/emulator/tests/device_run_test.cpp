@@ -335,6 +335,19 @@ class EmuRun : public DeviceTest {
     std::vector<unsigned char> copy = bytes;
     ASSERT_EQ(device_->WriteBlock(LOC_CODE, address, static_cast<int32_t>(copy.size()), copy.data(), -1), EC_OK);
   }
+  // A run the set-up prepared, 100 ms long, then a halt order: its result,
+  // the target stopped and the vectors given the program's bytes back.
+  ERRORCODE GoThenHalt() {
+    device_->SetGoMode(1);
+    if (ERRORCODE e = device_->Go(); e != EC_OK) return e;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(device_->GoAction(), 1) << "running before the halt";
+    const ERRORCODE halt = device_->Halt();
+    EXPECT_EQ(device_->IsGo(), 0);
+    device_->SetGoMode(0);
+    EXPECT_EQ(device_->FixupMonitor(0), EC_OK);
+    return halt;
+  }
   tarvel::VirtualEmulator* emulator_ = nullptr;
   CTarvelDevice* device_ = nullptr;
 };
@@ -676,14 +689,7 @@ TEST_F(EmuRun, ABreakStopsALoopWithEASet) {
   Code(0x100, {0xD2, 0xAF, 0x05, 0x30, 0x80, 0xFC});  // SETB EA; INC 30h; SJMP back to the INC
   ASSERT_EQ(device_->Reset(), EC_OK);
   ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
-  device_->SetGoMode(1);
-  ASSERT_EQ(device_->Go(), EC_OK);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(device_->GoAction(), 1);
-  ASSERT_EQ(device_->Halt(), EC_OK);
-  EXPECT_EQ(device_->IsGo(), 0);
-  device_->SetGoMode(0);
-  ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+  ASSERT_EQ(GoThenHalt(), EC_OK);
   const uint32_t pc = device_->RetPCCounter();
   EXPECT_TRUE(pc >= 0x102 && pc <= 0x105) << std::hex << pc;
   std::vector<unsigned char> code = emulator_->Memory(1);
@@ -724,14 +730,7 @@ TEST_F(EmuRun, ThePickedHaltMechanismCanHaltTheProgram) {
     EXPECT_FALSE(!c.serial && (op == HM_SERIAL || op == HM_EXT0_CHAINED || op == HM_EXT1_CHAINED ||
                                op == HM_TIMER0_CHAINED || op == HM_TIMER1_CHAINED))
         << op;
-    device_->SetGoMode(1);
-    ASSERT_EQ(device_->Go(), EC_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(device_->GoAction(), 1);
-    EXPECT_EQ(device_->Halt(), EC_OK);
-    EXPECT_EQ(device_->IsGo(), 0);
-    device_->SetGoMode(0);
-    ASSERT_EQ(device_->FixupMonitor(0), EC_OK);
+    EXPECT_EQ(GoThenHalt(), EC_OK);
     const uint32_t pc = device_->RetPCCounter();
     EXPECT_TRUE(pc >= 0x100 && pc < 0x100 + c.loop.size()) << std::hex << pc;
   }

@@ -743,6 +743,16 @@ ToolRun OnEmulator(const std::string& chip, const std::string& mech, const std::
   return Debug(args);
 }
 
+// A session on the virtual emulator with the halt mechanism given ("" for
+// the one the device picks) and the tool's further options.
+ToolRun OnEmulatorWith(const std::string& mech, std::vector<std::string> options, const std::string& commands,
+                       const std::string& program) {
+  options.insert(options.begin(), {"--mode", "emu", "--virtual-emulator"});
+  if (!mech.empty()) options.insert(options.end(), {"--halt-mech", mech});
+  options.insert(options.end(), {"--commands", commands, program});
+  return Debug(options);
+}
+
 TEST(PathwiseDebugSession, InstructionStepsInAHandlerOnTheEmulatorStayInIt) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. Stopped at the first
@@ -1555,6 +1565,12 @@ TEST(PathwiseDebugTool, TakesTheEmulatorOptionsOfTarvelRun) {
   }
 }
 
+// A session's case: what it shows, and its commands.
+struct CommandCase {
+  const char* what;
+  std::string commands;
+};
+
 TEST(PathwiseDebugSession, AnOutRunsTheRestOfTheCallersLineWhateverStepCameBefore) {
   // The emulator hardware is not here: the virtual emulator of the tests
   // answers the link over a pseudo-terminal. put() returns to 0x008F, the
@@ -1565,14 +1581,11 @@ TEST(PathwiseDebugSession, AnOutRunsTheRestOfTheCallersLineWhateverStepCameBefor
   // polling loop (a line that jumps back into itself) simulation stopped at
   // 0x008F, mid-line, where the emulator went on to 0x0091.
   const std::string program = std::string(NORVANE_SOURCE_DIR) + "/debug/emulator/tests/fixtures/emu/emu_uart.omf";
-  struct Case {
-    const char* what;
-    std::string commands;
-  } cases[] = {
+  const CommandCase cases[] = {
       {"after a next over the polling loop", "break 0x62; go; clear 0x62; next; next; out; regs; stack; next"},
       {"after a go to the line after the loop", "break 0x6A; go; clear 0x6A; out; regs; stack; next"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.what);
     ToolRun simulated = Debug({"--timeout", "3", "--commands", c.commands, program});
     ASSERT_EQ(simulated.status, 0) << simulated.out;
@@ -1582,10 +1595,7 @@ TEST(PathwiseDebugSession, AnOutRunsTheRestOfTheCallersLineWhateverStepCameBefor
     EXPECT_EQ(stops.back().rfind("stop 0x0080 emu_uart.c:24 main reason=step ", 0), 0u) << simulated.out;
     for (const char* mech : {"", "2"}) {
       SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
-      std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--timeout", "3"};
-      if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
-      args.insert(args.end(), {"--commands", c.commands, program});
-      ToolRun emulated = Debug(args);
+      ToolRun emulated = OnEmulatorWith(mech, {"--timeout", "3"}, c.commands, program);
       EXPECT_EQ(emulated.status, 0) << emulated.out;
       EXPECT_EQ(StopsRegistersAndFrames(emulated.out), StopsRegistersAndFrames(simulated.out)) << emulated.out;
     }
@@ -1604,16 +1614,13 @@ TEST(PathwiseDebugSession, ALineStepThroughAnUnpatchableReturnRunsOnTheEmulator)
   // went on by simulated instructions from the PC, through bump's loop over
   // the link, and ran into the 10 s deadline (reason=timeout in bump).
   const std::string program = FixtureFolder() + "../stepreti/stepreti.omf";
-  struct Case {
-    const char* what;
-    std::string commands;
-  } cases[] = {
+  const CommandCase cases[] = {
       {"LCALL, RETI", "break 0x87; go; clear 0x87; regs; stack; next; regs; stack; next; regs"},
       {"MOV, LCALL and the RETI the DJNZ jumps to", "break 0x84; go; clear 0x84; next; regs; stack; next; regs"},
       {"from the line's start, its DJNZ jumping onto the RETI and not",
        "break 28; go; go; clear 28; next; regs; stack; next; regs; stack; next; regs; stack"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.what);
     ToolRun simulated = Debug({"--commands", c.commands, program});
     ASSERT_EQ(simulated.status, 0) << simulated.out;
@@ -1621,10 +1628,7 @@ TEST(PathwiseDebugSession, ALineStepThroughAnUnpatchableReturnRunsOnTheEmulator)
     EXPECT_NE(expected.find("stop 0x0094 stepreti.c:38 main reason=step\n"), std::string::npos) << simulated.out;
     for (const char* mech : {"", "5"}) {
       SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
-      std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator"};
-      if (*mech != 0) args.insert(args.end(), {"--halt-mech", mech});
-      args.insert(args.end(), {"--commands", c.commands, program});
-      ToolRun emulated = Debug(args);
+      ToolRun emulated = OnEmulatorWith(mech, {}, c.commands, program);
       EXPECT_EQ(emulated.status, 0) << emulated.out;
       EXPECT_EQ(StopsRegistersAndFrames(emulated.out), expected) << emulated.out;
     }
