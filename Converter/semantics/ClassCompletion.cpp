@@ -151,7 +151,8 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
   }
   // The hidden members count in the layout.
   if (hiddenAdded) members->fieldLayout(cls->size, cls->alignment);
-  members->registers().memberDestructions = context.memberDestructions;
+  if (context.memberDestructions.head || members->madeRegisters())
+    members->registers().memberDestructions = context.memberDestructions;
   context.memberDestructions = CpppRefList();
 
   bool broken = false;
@@ -167,17 +168,18 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
       broken = true;
     }
     if (cls->isUnion() && checkUnionMember(context, cls, member)) broken = true;
-    if (member->storageClass() != CpppSpec::storageAnonMember) members->registers().members.append(member);
   }
   if (broken) markSemError();
 
   context.addUnique(this);
   if (anonymousUnion) declareAnonymousUnion(context, cls);
   // Every pure virtual function gets an empty body the table can point to.
-  CpppRefListIter it;
-  for (it.start(members->registers().pureFunctions[1]); it.valid(); it.next())
-    if (CpppObjectInfo* pure = it.current()->asObjectInfo()) definePureStub(context, cls, pure);
-  members->registers().pureFunctions[1] = CpppRefList();
+  if (CpppClassRegisters* registers = members->madeRegisters()) {
+    CpppRefListIter it;
+    for (it.start(registers->pureFunctions[1]); it.valid(); it.next())
+      if (CpppObjectInfo* pure = it.current()->asObjectInfo()) definePureStub(context, cls, pure);
+    registers->pureFunctions[1] = CpppRefList();
+  }
 
   if (cls->generatedDefaultConstructor) defineDefaultConstructor(context, cls);
   bool noCopyMembers = static_cast<CpppAst_ClassDefSpec*>(son(0))->headMark != 0;

@@ -539,6 +539,10 @@ CpppAst* finalOverrider(CpppAst_Type_Class* cls, int32_t index) {
 // are still final overriders, once each, and the abstract flag follows it.
 void CpppAst_Type_Class::settleAbstractState(const std::vector<CpppAst*>& slots) {
   CpppScope* members = memberScope;
+  if (!members->madeRegisters()) {
+    setAbstractFlag(false);
+    return;
+  }
   std::vector<CpppAst*> remaining;
   CpppRefListIter it;
   for (it.start(members->registers().pureFunctions[0]); it.valid(); it.next()) {

@@ -44,7 +44,6 @@ enum CpppScopeKind : int32_t {
 // were about 5 % of the memory of a unit of many small classes.
 struct CpppClassRegisters {
   CpppRefList constructors;
-  CpppRefList members;
   CpppRefList conversions;
   CpppObjectInfo* destructorObject = nullptr;
   CpppObjectInfo* copyConstructor = nullptr;
@@ -126,6 +125,10 @@ class CpppScope : public CpppAst {
   std::size_t lazyBases() const { return registers_ ? registers_->bases.size() : 0; }
   void noteErasedInherited(CpppObjectInfo* object);
   const CpppClassRegisters* registersIfAny() const { return registers_.get(); }
+  // For readers: a scope whose registers were never made lists nothing, so
+  // a read makes none (most classes have no constructor, conversion, pure
+  // function or member destruction to register).
+  CpppClassRegisters* madeRegisters() { return registers_.get(); }
   CpppAst* statementsFromList();
   bool mayAccess(CpppTypeInfo* cls, CpppAst* access);
 
