@@ -163,7 +163,7 @@ void writeVirtualDesignator(CpppOutput& out, const CallShape& call, CpppAst_Obje
       if ((object = object->stripRefAndQual())->isPointer()) cls = object->baseType->stripRefAndQual();
   if (!cls || !cls->isClassOrUnion()) cls = type->memberClass();
   std::string path = "_vfptr";
-  if (cls && cls->isClassOrUnion()) path = static_cast<CpppAst_Type_Class*>(cls)->virtualTablePath;
+  if (cls && cls->isClassOrUnion()) path = static_cast<CpppAst_Type_Class*>(cls)->virtualTablePath();
   out.writeText("->" + path + ")[" + std::to_string(function->virtualIndex) + "] ) )");
 }
 

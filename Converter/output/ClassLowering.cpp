@@ -387,7 +387,7 @@ void outputImplicitMembers(CpppOutput& out, CpppAst_Type_Class* type, const Clas
 CpppObjectInfo* virtualEntry(CpppAst_Type_Class* type, int32_t index) {
   for (CpppAst_Type_Class* cls = type; cls;) {
     CpppRefListIter it;
-    it.startCopy(cls->virtualVector);
+    if (const CpppAst_Type_Class::VirtualTable* table = cls->virtualTableIfAny()) it.startCopy(table->vector);
     for (int32_t i = 0; it.valid() && i < index; ++i) it.next();
     CpppObjectInfo* function = it.valid() && it.current() ? it.current()->asObjectInfo() : nullptr;
     if (function) function = function->finalSource();
@@ -407,7 +407,7 @@ CpppObjectInfo* virtualEntry(CpppAst_Type_Class* type, int32_t index) {
 void outputVirtualTable(CpppOutput& out, CpppAst_Type_Class* type) {
   const int32_t count = type->virtualCount;
   if (count < 1) return;
-  out.writeText(std::string("static void * ") + type->virtualTableName.text() + "[]");
+  out.writeText(std::string("static void * ") + type->virtualTable().name.text() + "[]");
   out.writeTemplate(" = {%n%t%n", EMPTY);
   for (int32_t index = 0; index < count; ++index) {
     CpppObjectInfo* function = virtualEntry(type, index);
@@ -470,9 +470,11 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   assignNameNode(nameNode, naming.cName);
   nameClassType(type, naming);
   setCodeString(naming.path);
-  if (type) {
+  // Only a class that has a table (virtual functions, or references to
+  // it) names it.
+  if (CpppAst_Type_Class::VirtualTable* table = type ? type->virtualTableIfAny() : nullptr) {
     const std::string tag = naming.cType.size() > 7 ? naming.cType.substr(7) : std::string();
-    type->virtualTableName = CpppName(("_VTBL_" + tag).c_str());
+    table->name = CpppName(("_VTBL_" + tag).c_str());
   }
   if (object && !object->hasOutputName()) {
     object->assignOutputName(naming.cName);
@@ -493,17 +495,17 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
                    lineOf(beginPosition()), lineOf(endPosition()));
 
   // The references to the virtual table take its name.
-  if (type) {
+  if (CpppAst_Type_Class::VirtualTable* table = type ? type->virtualTableIfAny() : nullptr) {
     CpppRefListIter it;
-    for (it.start(type->virtualTableReferences); it.valid(); it.next()) {
+    for (it.start(table->references); it.valid(); it.next()) {
       CpppAst* reference = it.current();
       // "this->" stands for the member function's this parameter, under
       // its C name.
       std::string text = reference->getIdentifier().text();
       if (text.rfind("this->", 0) == 0) text = nameMap().cNameFor(parameterName("this", "arg"), 8).text() + text.substr(4);
-      assignNameNode(reference, CpppName((text + type->virtualTableName.text()).c_str()));
+      assignNameNode(reference, CpppName((text + table->name.text()).c_str()));
     }
-    type->virtualTableReferences.clear();
+    table->references.clear();
   }
 
   CpppAst* members = son(2);

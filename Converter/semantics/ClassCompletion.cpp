@@ -125,9 +125,9 @@ void CpppAst_ClassDef::completeClass(CpppSemContext& context) {
   CpppAst_Type_Class* base = cls->firstBase();
   bool hiddenAdded = false;
   if (cls->virtualCount > 0) {
-    cls->virtualTablePath = "_vfptr";
+    cls->virtualTable().path = "_vfptr";
     if (base && base->virtualCount > 0) {
-      cls->virtualTablePath = "_base_struct." + base->virtualTablePath;
+      cls->virtualTable().path = "_base_struct." + base->virtualTablePath();
     } else if (cls->isUnion()) {
       context.report(this, formatMessage(339, cls->son(0)->getIdentifier().text()));
     } else {

@@ -513,7 +513,10 @@ void CpppAst_Type_Class::assignVirtualIndices() {
     slots[function->virtualIndex] = function;
   }
   // Filled once from the slots: the list itself is indexed by a walk.
-  for (CpppAst* slot : slots) virtualVector.append(slot);
+  if (!slots.empty()) {
+    CpppRefList& vector = virtualTable().vector;
+    for (CpppAst* slot : slots) vector.append(slot);
+  }
   settleAbstractState(slots);
 }
 
@@ -524,9 +527,11 @@ namespace {
 // functions a class declares itself). Walked in a loop along the base chain.
 CpppAst* finalOverrider(CpppAst_Type_Class* cls, int32_t index) {
   for (CpppAst_Type_Class* at = cls->firstBase(); at; at = at->firstBase()) {
+    CpppAst_Type_Class::VirtualTable* table = at->virtualTableIfAny();
+    if (!table) continue;
     CpppRefListIter it;
     int32_t i = 0;
-    for (it.start(at->virtualVector); it.valid() && i < index; it.next()) ++i;
+    for (it.start(table->vector); it.valid() && i < index; it.next()) ++i;
     if (it.valid() && it.current() != EMPTY) return it.current();
   }
   return nullptr;

@@ -59,6 +59,11 @@ CpppAst_Type_Class::CpppAst_Type_Class(int32_t k, CpppAst* name)
 
 void CpppAst_Type_Class::printType(std::ostream& out) { out << "class " << nameText(son(0)); }
 
+const std::string& CpppAst_Type_Class::virtualTablePath() const {
+  static const std::string ownTable = "_vfptr";
+  return virtualTable_ ? virtualTable_->path : ownTable;
+}
+
 void CpppAst_Type_Class::addMethodType(CpppTypeInfo* type) { methods.append(type); }
 
 void CpppAst_Type_Class::setClassScope(CpppScope* scope) {

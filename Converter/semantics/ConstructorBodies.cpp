@@ -422,7 +422,7 @@ CpppAst* CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
   // declared member, and the table's name is given by the C writer, which
   // names every reference recorded in the class.
   CpppTypeInfo* table = CpppTypes::voidType->pointerTo(&context, this)->pointerTo(&context, this);
-  auto* path = new CpppAst_SimpleName(CpppIdent(cls->virtualTablePath.c_str()));
+  auto* path = new CpppAst_SimpleName(CpppIdent(cls->virtualTablePath().c_str()));
   path->setPositionFrom(this);
   path->semSetType(table);
   auto* pointer = new CpppAst_MemPtrExpr(CpppExpressions::operatorNode("->"), nameOf(self, self->type, this), path);
@@ -431,10 +431,10 @@ CpppAst* CpppAst_FctDecl::storeVirtualPointer(CpppSemContext& context) {
   auto* tableName = new CpppAst_SimpleName(CpppIdent(""));
   tableName->setPositionFrom(this);
   tableName->semSetType(table);
-  cls->virtualTableReferences.append(tableName);
+  cls->virtualTable().references.append(tableName);
   CpppAst* statement = statementOf(CpppStatements::store(pointer, tableName, table), this);
   statement->setShared();
-  cls->furtherList.append(statement);
+  cls->virtualTable().statements.append(statement);
   return statement;
 }
 

@@ -250,7 +250,7 @@ CpppAst* CpppAst_PtrMemPtrExpr::semExprResolve(CpppResolveRequest& request) {
   if (cls->hasVirtualFunctions || cls->virtualCount > 0) {
     // O->_vfptr (or the path through the base parts to the table pointer).
     CpppTypeInfo* voidPointer = CpppTypes::voidType->pointerTo(&context, this);
-    auto* path = typed(new CpppAst_SimpleName(CpppIdent(cls->virtualTablePath.c_str())), voidPointer, this);
+    auto* path = typed(new CpppAst_SimpleName(CpppIdent(cls->virtualTablePath().c_str())), voidPointer, this);
     CpppAst* holder =
         typed(new CpppAst_MemPtrExpr(operatorNode("->"), objectAddress(object->copyTree()), path), voidPointer, this);
     entry = typed(new CpppAst_IndexExpr(operatorNode("[]"), holder, field("_vidx")), voidPointer, this);

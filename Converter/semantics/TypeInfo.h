@@ -597,13 +597,24 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   CpppAst* friendOf;                  // FriendOfClassList
   uint8_t hasVirtualFunctions = 0;
   int32_t virtualCount = 0;
-  // How a virtual call reaches the table from the object: "_vfptr", or
-  // "_base_struct." and the base's path when a base owns it.
-  std::string virtualTablePath = "_vfptr";
-  CpppRefList virtualVector;            // function objects by virtual index (EMPTY: taken from the base)
-  CpppName virtualTableName;            // "_VTBL_" and the C name, given by the C writer
-  CpppRefList furtherList;              // the virtual-pointer statements of the constructors and destructor
-  CpppRefList virtualTableReferences;   // name nodes that refer to the table, named by the C writer
+  // What a class with a virtual table keeps of it, made for such a class
+  // only: most classes have none, and the parts took 112 bytes of each.
+  struct VirtualTable {
+    // How a virtual call reaches the table from the object: "_vfptr", or
+    // "_base_struct." and the base's path when a base owns it.
+    std::string path = "_vfptr";
+    CpppRefList vector;      // function objects by virtual index (EMPTY: taken from the base)
+    CpppName name;           // "_VTBL_" and the C name, given by the C writer
+    CpppRefList statements;  // the virtual-pointer statements of the constructors and destructor
+    CpppRefList references;  // name nodes that refer to the table, named by the C writer
+  };
+  VirtualTable& virtualTable() {
+    if (!virtualTable_) virtualTable_ = std::make_unique<VirtualTable>();
+    return *virtualTable_;
+  }
+  VirtualTable* virtualTableIfAny() const { return virtualTable_.get(); }
+  // The table's path; "_vfptr" for a class that has made no table.
+  const std::string& virtualTablePath() const;
   CpppObjectInfo* generatedCopyConstructor = nullptr;
   CpppObjectInfo* generatedDefaultConstructorObject = nullptr;
   CpppObjectInfo* generatedAssignmentObject = nullptr;
@@ -686,6 +697,9 @@ class CpppAst_Type_Class : public CpppTypeInfo {
  protected:
   CpppAst_Type_Class(int32_t kind, CpppAst* name);
   int32_t distanceTo(CpppTypeInfo* other);
+
+ private:
+  std::unique_ptr<VirtualTable> virtualTable_;
 };
 
 class CpppAst_Type_Union : public CpppAst_Type_Class {

@@ -129,7 +129,7 @@ class ClassTreeTest : public WriterTest {
                                       CpppSpec::accessNonVirtual);
     c.type->baseList->addSon(spec);
     field(c, "_base_struct", base.type, CpppSpec::protectPublic);
-    if (base.type->virtualCount > 0) c.type->virtualTablePath = "_base_struct." + base.type->virtualTablePath;
+    if (base.type->virtualCount > 0) c.type->virtualTable().path = "_base_struct." + base.type->virtualTablePath();
   }
 
   // Gives the class virtual functions: `_vfptr` (unless the base has a
@@ -137,14 +137,14 @@ class ClassTreeTest : public WriterTest {
   void makeVirtual(BuiltClass& c, int32_t slots) {
     c.type->hasVirtualFunctions = 1;
     c.type->virtualCount = slots;
-    for (int32_t i = 0; i < slots; ++i) c.type->virtualVector.append(EMPTY);
+    for (int32_t i = 0; i < slots; ++i) c.type->virtualTable().vector.append(EMPTY);
     if (!c.base || c.base->type->virtualCount == 0) {
       field(c, "_vfptr", pointer(pointer(CpppTypes::voidType)), CpppSpec::protectPrivate);
-      c.type->virtualTablePath = "_vfptr";
+      c.type->virtualTable().path = "_vfptr";
     }
   }
   void setSlot(BuiltClass& c, int32_t index, CpppObjectInfo* function) {
-    CpppRefListItem* item = c.type->virtualVector.at(index);
+    CpppRefListItem* item = c.type->virtualTable().vector.at(index);
     static_cast<CpppRefListNodeItem*>(item)->value = function ? static_cast<CpppAst*>(function) : EMPTY;
     if (function) function->virtualIndex = index;
   }

@@ -115,7 +115,8 @@ TEST_F(ClassLowering, NamesReachTheTypeTheObjectAndTheMap) {
   EXPECT_EQ(c.object->codeString(), "3Foo");
   EXPECT_EQ(c.type->codeString(), "3Foo");  // the class's type code in mangled names
   EXPECT_EQ(c.definition->codeString(), "3Foo");
-  EXPECT_EQ(std::string(c.type->virtualTableName.text()), "_VTBL__3Foo");
+  // A class without virtual functions makes no table, so it names none.
+  EXPECT_EQ(c.type->virtualTableIfAny(), nullptr);
   // A pointer to the class is written with the C name.
   EXPECT_EQ(render(pointer(c.type), kStatementOrdinary, "p"), "struct _3Foo *p");
   ASSERT_NE(nameMap().find("3Foo"), nullptr);
@@ -277,7 +278,7 @@ TEST_F(ClassLowering, VirtualTables) {
   CpppAst_Object_Function* squareArea = method(square, "area", intType, {}, MemberOptions{.isVirtual = true});
   setSlot(square, 0, squareArea);
   setSlot(square, 1, grow);
-  EXPECT_EQ(square.type->virtualTablePath, "_base_struct._vfptr");
+  EXPECT_EQ(square.type->virtualTablePath(), "_base_struct._vfptr");
   EXPECT_EQ(writeClasses({&square}),
             "struct _6Square{ struct _5Shape _base_struct;};"
             " int area__6SquareFv(struct _6Square *) reentrant ;"
@@ -298,10 +299,10 @@ TEST_F(ClassLowering, VirtualTableReferencesTakeTheTableName) {
   setSlot(c, 0, method(c, "visit", voidType, {}, MemberOptions{.isVirtual = true}));
   auto* reference = new CpppAst_SimpleName(CpppIdent(""));
   names.push_back(reference);
-  c.type->virtualTableReferences.append(reference);
+  c.type->virtualTable().references.append(reference);
   writeClasses({&c});
   EXPECT_STREQ(reference->identifier.text(), "_VTBL__4Node");
-  EXPECT_EQ(c.type->virtualTableReferences.count, 0);
+  EXPECT_EQ(c.type->virtualTable().references.count, 0);
 }
 
 TEST_F(ClassLowering, UnionsAndAnonymousUnionMembers) {

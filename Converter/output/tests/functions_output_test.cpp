@@ -304,7 +304,7 @@ TEST_F(CallText, VirtualCalls) {
   area->virtualIndex = 2;
   CpppAst_CallExpr* dispatched = call(area, {name("s")});
   EXPECT_EQ(render(dispatched), "( ( int (*)(struct _5Shape *) reentrant ) ( ((s)->_vfptr)[2] ) )(s)");
-  shape->virtualTablePath = "_base_struct._vfptr";
+  shape->virtualTable().path = "_base_struct._vfptr";
   EXPECT_EQ(render(dispatched), "( ( int (*)(struct _5Shape *) reentrant ) ( ((s)->_base_struct._vfptr)[2] ) )(s)");
   // A qualified call does not dispatch.
   dispatched->virtualDispatch = 0;

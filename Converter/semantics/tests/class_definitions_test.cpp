@@ -43,7 +43,8 @@ class ClassDefinitions : public SemTest {
   static std::vector<std::string> vectorNames(CpppAst_Type_Class* cls) {
     std::vector<std::string> names;
     CpppRefListIter it;
-    for (it.start(cls->virtualVector); it.valid(); it.next()) {
+    if (CpppAst_Type_Class::VirtualTable* table = cls->virtualTableIfAny()) it.start(table->vector);
+    for (; it.valid(); it.next()) {
       CpppObjectInfo* function = it.current() == EMPTY ? nullptr : it.current()->asObjectInfo();
       names.push_back(function ? function->identifier.text() : "");
     }
@@ -77,8 +78,8 @@ TEST_F(ClassDefinitions, AnOverrideKeepsItsBaseIndexAndANewVirtualTakesTheNext) 
   EXPECT_EQ(vectorNames(derived), (std::vector<std::string>{"", "g", "h"}));
   EXPECT_EQ(indexOf(derived, "plain"), -1);
   // The derived class shares its base's table pointer.
-  EXPECT_EQ(base->virtualTablePath, "_vfptr");
-  EXPECT_EQ(derived->virtualTablePath, "_base_struct._vfptr");
+  EXPECT_EQ(base->virtualTablePath(), "_vfptr");
+  EXPECT_EQ(derived->virtualTablePath(), "_base_struct._vfptr");
 }
 
 TEST_F(ClassDefinitions, ADerivedDestructorTakesTheVirtualBaseDestructorsIndex) {
@@ -505,7 +506,7 @@ TEST_F(ClassDefinitions, AChainOfAThousandClassesFindsTheFirstBasesMember) {
   CpppAst_Type_Class* last = classNamed("Last");
   ASSERT_TRUE(last);
   EXPECT_EQ(last->virtualCount, 1);
-  EXPECT_EQ(last->virtualTablePath.rfind("_base_struct.", 0), 0u);
+  EXPECT_EQ(last->virtualTablePath().rfind("_base_struct.", 0), 0u);
 }
 
 TEST_F(ClassDefinitions, AClassNamedAsItsOwnBaseIsReported) {
