@@ -71,10 +71,14 @@ void CpppAst_FctBody::semPostAction(CpppSemContext& context) {
     context.functionBodyFrames.pop_back();
   }
   context.closeDeclarationList(frame.declarations);
-  auto* destructions = new CpppAst_StmtList();
-  destructions->setPositionFrom(this);
-  prependEach(destructions, frame.openingDestructions, true);
-  adopt(this, destructions);
+  // The destructions of the objects live at the body's end; a body with
+  // none gets no list (an empty one writes nothing).
+  if (frame.openingDestructions.head) {
+    auto* destructions = new CpppAst_StmtList();
+    destructions->setPositionFrom(this);
+    prependEach(destructions, frame.openingDestructions, true);
+    adopt(this, destructions);
+  }
   context.blockDestructions = CpppRefList();
   context.liveDestructions = CpppRefList();
   // Each label still undefined, once, at the name in its first goto.

@@ -82,20 +82,23 @@ void CpppAst_ReturnStmt::semPostAction(CpppSemContext& context) {
     return;
   }
   // The destructions of every live object, the last constructed first;
-  // the same nodes the blocks' ends hold.
-  auto* destructions = new CpppAst_StmtList();
-  destructions->setPositionFrom(this);
+  // the same nodes the blocks' ends hold. A return with none gets no list
+  // (an empty one writes nothing).
   CpppRefList live = context.liveDestructions;
-  CpppRefListIter it;
-  for (it.start(live); it.valid(); it.next()) {
-    CpppAst* item = it.current();
-    if (!item->permanent && !item->shared) {
-      item->setShared();
-      orphan(item);
+  if (live.head) {
+    auto* destructions = new CpppAst_StmtList();
+    destructions->setPositionFrom(this);
+    CpppRefListIter it;
+    for (it.start(live); it.valid(); it.next()) {
+      CpppAst* item = it.current();
+      if (!item->permanent && !item->shared) {
+        item->setShared();
+        orphan(item);
+      }
+      destructions->prependSon(item);
     }
-    destructions->prependSon(item);
+    adopt(this, destructions);
   }
-  adopt(this, destructions);
   if (type->kind != kTypeVoid && !isStructorVoid(type)) {
     // { T _Return_Var(value); } walked at once: the variable is declared and
     // the value converted as its initializer.
