@@ -288,7 +288,6 @@ class CpppTypeInfo : public CpppAst {
   CpppTypeInfo* baseType;           // the undefined type when none
   CpppTypeInfo* firstDerived = nullptr;
   CpppTypeInfo* nextDerived = nullptr;
-  intptr_t typeWords[4] = {0, 0, 0, 0};
 
  protected:
   static bool inRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
