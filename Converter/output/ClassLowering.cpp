@@ -208,7 +208,6 @@ void nameMemberFunction(CpppAst_Object_Function* function, const std::string& qu
   const std::string mangled = type->kind == kTypeStaticMemberFunction
                                   ? staticMemberFunctionName(qualifier, base, code, isConst, isVolatile, interrupt)
                                   : memberFunctionName(qualifier, base, code, isConst, isVolatile, interrupt);
-  function->setCodeString(mangled);
   if (const CpppName* existing = nameMap().find(mangled)) {
     function->namedFlag = 1;
     function->assignOutputName(*existing);
@@ -469,7 +468,6 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   const ClassNaming naming = nameClass(out, object, identifier, scope, isUnion);
   assignNameNode(nameNode, naming.cName);
   nameClassType(type, naming);
-  setCodeString(naming.path);
   // Only a class that has a table (virtual functions, or references to
   // it) names it.
   if (CpppAst_Type_Class::VirtualTable* table = type ? type->virtualTableIfAny() : nullptr) {
@@ -478,7 +476,6 @@ void CpppAst_ClassDef::cOutputNode(CpppOutput& out) {
   }
   if (object && !object->hasOutputName()) {
     object->assignOutputName(naming.cName);
-    object->setCodeString(naming.path);
   }
 
   ClassContext cls;
@@ -656,7 +653,6 @@ void CpppAst_Object_Class::cOutputNode(CpppOutput& out) {
   if (hasOutputName() || declarationMark) return;
   const ClassNaming naming = nameClass(out, this, identifier, scope, kind == kObjectUnion);
   assignOutputName(naming.cName);
-  setCodeString(naming.path);
   if (type && type->isClassOrUnion()) nameClassType(static_cast<CpppAst_Type_Class*>(type), naming);
   out.classNames.truncate(out.classNames.size() - naming.pushed);
 }

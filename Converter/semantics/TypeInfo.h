@@ -553,6 +553,12 @@ class CpppAst_Type_Class : public CpppTypeInfo {
   CpppAst* friendClassList() override { return friendClasses; }
   CpppAst* friendOfClassList() override { return friendOf; }
   std::string getTypeCode() override { return std::string(codeString()); }
+  // The code is held here: every class written has one, and a word of the
+  // type costs less than the slots of the nodes' code table.
+  std::string_view codeString() const override { return typeCode_.text(); }
+  void setCodeString(const std::string& text) override {
+    typeCode_ = text.empty() ? CpppName() : CpppName(text.c_str());
+  }
 
   // The access a member of `base` with access `access` has in this class,
   // along the first-base derivation chain (an access singleton).
@@ -699,6 +705,7 @@ class CpppAst_Type_Class : public CpppTypeInfo {
 
  private:
   std::unique_ptr<VirtualTable> virtualTable_;
+  CpppName typeCode_;
 };
 
 class CpppAst_Type_Union : public CpppAst_Type_Class {
@@ -716,5 +723,12 @@ class CpppAst_Type_Enum : public CpppTypeInfo {
   void printType(std::ostream& out) override;
   void conversionRank(CpppMatch& match, CpppTypeInfo* other, CpppAst* node, bool flag) override;
   std::string getTypeCode() override { return std::string(codeString()); }
+  std::string_view codeString() const override { return typeCode_.text(); }
+  void setCodeString(const std::string& text) override {
+    typeCode_ = text.empty() ? CpppName() : CpppName(text.c_str());
+  }
   CpppAst* zeroInitializer() override;
+
+ private:
+  CpppName typeCode_;
 };

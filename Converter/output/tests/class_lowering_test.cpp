@@ -112,9 +112,7 @@ TEST_F(ClassLowering, NamesReachTheTypeTheObjectAndTheMap) {
   writeClasses({&c});
   EXPECT_STREQ(c.object->identifier.text(), "struct _3Foo");
   EXPECT_STREQ(c.object->identifier.outputText(), "Foo");
-  EXPECT_EQ(c.object->codeString(), "3Foo");
   EXPECT_EQ(c.type->codeString(), "3Foo");  // the class's type code in mangled names
-  EXPECT_EQ(c.definition->codeString(), "3Foo");
   // A class without virtual functions makes no table, so it names none.
   EXPECT_EQ(c.type->virtualTableIfAny(), nullptr);
   // A pointer to the class is written with the C name.
