@@ -46,6 +46,9 @@ ERRORCODE CTarvelDevice::Go() {
     errorState_ = EC_COMMFAIL;
     return EC_COMMFAIL;
   }
+  // The device error of a run's stop is that run's; the link's latches.
+  ownCallOfZero_.reset();
+  if (errorState_ == EC_DEVICE) errorState_ = EC_OK;
   runStart_ = savedPC_ != 0 ? savedPC_ : newMonitor_ + kResetTrampoline;
   if (monitorStop_ && monitorStop_->program == savedPC_) runStart_ = monitorStop_->target;
   monitorStop_.reset();
@@ -183,8 +186,16 @@ int CTarvelDevice::IsGo() {
     // a halt order the host never sent stopped it (a status order the line
     // changed, 80 into 82). A full trace has lost its first points: only its
     // mark is kept then.
-    if ((!haltSent_ && IsAddrInSoftBPArea(static_cast<uint32_t>(RetPCCounter())) == 0) || !ReadTraceMark(mark) ||
-        ((stopStatus & emulink::ST_TRACEFULL) == 0 && !RunStartedAsSent(mark))) {
+    const uint32_t stopPc = static_cast<uint32_t>(RetPCCounter());
+    const bool unasked = !haltSent_ && IsAddrInSoftBPArea(stopPc) == 0;
+    if (unasked && ProgramCallsZeroAt(stopPc) && ReadTraceMark(mark) &&
+        ((stopStatus & emulink::ST_TRACEFULL) != 0 || RunStartedAsSent(mark))) {
+      // The emulator takes any LCALL 0 that a memory write left in code for
+      // a breakpoint's, the program's own too: it halted the target there.
+      ownCallOfZero_ = static_cast<uint16_t>(stopPc);
+      errorState_ = EC_DEVICE;
+    } else if (unasked || !ReadTraceMark(mark) ||
+               ((stopStatus & emulink::ST_TRACEFULL) == 0 && !RunStartedAsSent(mark))) {
       errorState_ = EC_COMMFAIL;
     } else {
       haltTrace_ = mark;
@@ -195,6 +206,12 @@ int CTarvelDevice::IsGo() {
   }
   runStart_.reset();
   return 0;
+}
+
+bool CTarvelDevice::ProgramCallsZeroAt(uint32_t address) {
+  unsigned char code[3] = {};
+  if (address > 0xFFFD || ReadCodeBlock(LOC_CODE, address, 3, code, DIRECT_IMAGE) != EC_OK) return false;
+  return code[0] == 0x12 && code[1] == 0 && code[2] == 0;
 }
 
 void CTarvelDevice::StopInMonitor() {

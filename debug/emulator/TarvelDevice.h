@@ -189,6 +189,10 @@ class CTarvelDevice : public CTarvelEmu,
   int GetGeneralConfig() const { return generalConfig_; }
   void SetGeneralConfig(int flag) { generalConfig_ = flag; }
   ERRORCODE GetErrorState() const { return errorState_; }
+  // The last run stopped at the program's own LCALL 0 at that address, which
+  // the emulator cannot tell from a breakpoint's: it halts there (the run's
+  // error is then the device error, 34); nothing after any other stop.
+  std::optional<uint16_t> OwnCallOfZeroStop() const { return ownCallOfZero_; }
   void SetErrorState(ERRORCODE error) { errorState_ = error; }
   INFOINFO GetInfoVer() const { return identity_; }
   unsigned long GetSavedPC() const { return savedPC_; }
@@ -691,6 +695,10 @@ class CTarvelDevice : public CTarvelEmu,
     uint16_t program, target;
   };
   std::optional<MonitorStop> monitorStop_;
+  std::optional<uint16_t> ownCallOfZero_;
+  // Whether the program (its image, not the target's patched bytes) holds an
+  // LCALL 0 at address.
+  bool ProgramCallsZeroAt(uint32_t address);
   bool InMonitor(uint32_t pc) const;
 
   // Code of a load not yet sent: contiguous bytes from pendingStart_.

@@ -374,6 +374,29 @@ TEST(TarvelRunStops, AHaltTakenInTheResetTrampolineStopsAtTheProgramsReset) {
   EXPECT_NE(output.find("result " + results::Text(0) + "\n"), std::string::npos) << output;
 }
 
+// emu_zero's main calls address 0 (LCALL 0, 12 00 00, written into code by
+// the load's memory writes): the emulator takes it for a breakpoint's call
+// and halts the target at it, with no halt asked for and no breakpoint
+// there. The run ends with the device error and says why, in simulation it
+// runs on (before, result 17, a communication failure, as if the line had
+// turned a status order into a halt).
+TEST(TarvelRunStops, TheProgramsOwnCallOfZeroStopsTheEmulatorAndSaysWhy) {
+  const std::string program = " --stops 1 --timeout 1 '" + kOwnFixtures + "/emu/emu_zero.omf'";
+  for (const char* mech : {"1", "5"}) {
+    SCOPED_TRACE(mech);
+    const std::string output =
+        Output("timeout 60 " + std::string(TARVEL_RUN) + " --mode emu --virtual-emulator --halt-mech " + mech + program);
+    EXPECT_NE(output.find("the target stopped at the program's own LCALL 0 at 0x0062: the emulator takes every "
+                          "LCALL 0 written into code for a breakpoint's\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("result " + results::Text(EC_DEVICE) + "\n"), std::string::npos) << output;
+  }
+  const std::string simulated = Output("timeout 60 " + std::string(TARVEL_RUN) + program);
+  EXPECT_NE(simulated.find("timeout 1 seconds\nstop 0x"), std::string::npos) << simulated;
+  EXPECT_NE(simulated.find("result " + results::Text(0) + "\n"), std::string::npos) << simulated;
+}
+
 // A run's status polls whose answers the line loses cost the link its
 // time-out each (about 0.6 s): that time is the line's, not the program's.
 // The run's deadline leaves it out, and a line that spoils answers for

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -225,6 +226,16 @@ inline std::string HaltNotTaken(CTarvelDevice& device) {
   return "the target did not stop at the halt: the halt mechanism's interrupt (" +
          CTarvelDevice::HaltMechName(mech, device.GetHaltVariant()) +
          ") was not taken, the program keeping it disabled (EA or its enable bit clear)";
+}
+
+// Why a run on the emulator stopped at the program's own LCALL 0.
+inline std::string OwnCallOfZeroNote(uint16_t address) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "the target stopped at the program's own LCALL 0 at 0x%04X: the emulator takes every LCALL 0 "
+                "written into code for a breakpoint's",
+                static_cast<unsigned>(address));
+  return text;
 }
 
 }  // namespace tool_options

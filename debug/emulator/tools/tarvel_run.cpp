@@ -307,6 +307,8 @@ ERRORCODE RunToStop(CTarvelDevice& device, const Options& options, unsigned long
   // A halt handling that fails (the link) leaves the target's code unknown:
   // the run ends with that failure.
   ERRORCODE result = halted != EC_OK ? halted : device.GetErrorState();
+  if (result == EC_DEVICE && device.OwnCallOfZeroStop())
+    std::printf("%s\n", tool_options::OwnCallOfZeroNote(*device.OwnCallOfZeroStop()).c_str());
   const ERRORCODE fixed = device.FixupMonitor(0);
   device.ClearBufferFlags();
   const ERRORCODE restored = device.BPHaltOperation();

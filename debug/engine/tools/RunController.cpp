@@ -88,9 +88,11 @@ ERRORCODE RunController::Poll(std::chrono::steady_clock::time_point until, bool&
       if (debug_.runState == ST_GO && !timedOut) std::this_thread::sleep_for(kEmulatorPollInterval);
       running = OverLink([&] { return debug_.GoAction(); });
     }
-    if (debug_.GetErrorState() == EC_COMMFAIL) {
+    // The link failed, or the emulator stopped where the program's place is
+    // lost or at its own LCALL 0 (the device error).
+    if (const ERRORCODE failed = debug_.GetErrorState(); failed == EC_COMMFAIL || failed == EC_DEVICE) {
       debug_.SetGoMode(0);
-      return EC_COMMFAIL;
+      return failed;
     }
     if (running == 0) debug_.SetGoMode(0);
   }
@@ -259,7 +261,7 @@ ERRORCODE RunController::Run(STATE state, StopReason reason, StopInfo& stop) {
     result = EC_COMMFAIL;
   stop.pc = debug_.RetPCCounter();
   // A halt that failed reset the target: the stop is the reset's.
-  if (result == EC_DEVICE && !InSimulation()) stop.reason = StopReason::Reset;
+  if (result == EC_DEVICE && !InSimulation() && !debug_.OwnCallOfZeroStop()) stop.reason = StopReason::Reset;
   else if (timedOut) stop.reason = StopReason::Timeout;
   else if ((reason == StopReason::Halt || breakpointStop_) && debug_.IsAddrInBP(debug_.GetDebugInfoAddr(stop.pc)) != 0)
     stop.reason = StopReason::Breakpoint;

@@ -308,6 +308,8 @@ void Session::PrintStop(ERRORCODE result, const StopInfo& stop) {
   if (stop.reason == StopReason::Reset && result == EC_DEVICE)
     std::printf("note %s; the device reset it (a breakpoint stops such a program)\n",
                 tool_options::HaltNotTaken(debug_).c_str());
+  else if (result == EC_DEVICE && debug_.OwnCallOfZeroStop())
+    std::printf("note %s\n", tool_options::OwnCallOfZeroNote(*debug_.OwnCallOfZeroStop()).c_str());
   std::string cycles = "-";
   if (tarveldevice::SimulatorRuns(debug_.GetEMUMode())) cycles = std::to_string(debug_.GetSystemTime());
   std::printf("stop 0x%04X %s reason=%s cycles=%s", static_cast<unsigned>(stop.pc), PlaceOf(stop.pc).c_str(),
