@@ -187,6 +187,14 @@ bool TSimStep::PlanCompareUnits(const ChipTraits& chip, TimerHorizon& h, uint32_
   uint8_t* const sfr = directView->sfr.bytes;  // SFR 0x80 first (RunFast checked)
   auto at = [sfr](uint8_t address) { return sfr[address - 0x80u]; };
   const int kind = chip.compareTimerKind;
+  if (RegisteredTimerCount() <= 2) {
+    // A record of at most two timers schedules neither timer 2 nor the
+    // units' timers, whatever the chip: only timer 0's and 1's clocks clear
+    // the channel flags, which are therefore steady only when clear.
+    for (unsigned k = 0; k < 8; ++k)
+      if (channelShadowed[k] != 0 || channelTransfer[k] != 0) return false;
+    return true;
+  }
   if ((kind == 3 || kind == 4) && lastPinLevel[kLatchReload] != ReadPortBit(portPins[1], 5)) return false;
   // How timer 2 of kinds 3 to 5 counts: its ticks a cycle, 0 where it stands.
   unsigned rate = 0;

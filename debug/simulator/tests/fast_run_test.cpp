@@ -579,6 +579,11 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
       {"ADCI set and cleared by the program during a conversion",
        {0x75, 0xC5, 0x08, 0x04, 0x43, 0xC5, 0x10, 0x04, 0x04, 0x53, 0xC5, 0xEF, 0x04, 0x04, 0x04, 0x80, 0xF1},
        256, 16, 3, 5},
+      // An 80C517 whose record counts two timers: timer 2 and the compare timer are not
+      // scheduled at all, though the program starts both. MOV T2CON,#01h; MOV 0DEh,#00h;
+      // loop: INC A; SJMP loop.
+      {"timer 2 of a compare-timer chip whose record has two timers",
+       {0x75, 0xC8, 0x01, 0x75, 0xDE, 0x00, 0x04, 0x80, 0xFD}, 256, 37, 2},
   };
   for (const uint8_t timers : {2, 3}) {
     for (const Case& c : cases) {
