@@ -1950,7 +1950,8 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
           pc = ExecuteStep(at, next, opcode, code[1], code[2], chip);
           core.pinsStale = 1;
           readBack();
-          // A held timer write is put in place by the full tail only. The
+          // A held timer write is put in place by the full tail only, and a
+          // transmission started in mode 0 or 2 is counted there. The
           // horizon was planned before the instruction: on a chip with units
           // it is planned again from the state the instruction left, before
           // its tail; elsewhere the tail takes QuickTail's own path and the
@@ -1960,7 +1961,7 @@ uint32_t TSimProtocol::RunFastLoop(uint32_t count, const uint64_t* stops, FastTr
           // empty one (a plan of the full tail) leads to the full tail.
           // (Callgrind, the 8xC562's converter restarted by its interrupt: a
           // whole plan is ~360 host instructions.)
-          if (heldTimerAddress != 0) {
+          if (heldTimerAddress != 0 || txBusy == kTxWritten) {
             fullTail(at, opcode);
           } else {
             quiet = QuietTailState(plan);

@@ -212,10 +212,13 @@ class TMemoryAcc {
   int32_t p4ChannelBypass[8];    // the same for the channels on port P4
 
   // --- serial transmitter ---
+  // txBusy from a write to SBUF in mode 0 or 2 until the full tail of the
+  // same step, which counts the cycles after the writing instruction only.
+  static constexpr int32_t kTxWritten = 2;
   uint16_t txBitTimes;       // bit times since the last write to SBUF (cycles in modes 0 and 2)
   uint8_t baudDivider;       // baud-clock events since the last rollover of the divide-by-16/32 counter (mod 32)
   int32_t txDone;            // the transmission has ended; the step sets TI
-  int32_t txBusy;            // a transmission is in progress
+  int32_t txBusy;            // a transmission is in progress (kTxWritten until the tail of a mode 0 or 2 write)
   uint8_t txData;            // the byte being transmitted
 
   // --- timer overflow events consumed by other models ---

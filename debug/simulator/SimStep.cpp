@@ -126,8 +126,7 @@ uint8_t TSimStep::PredictedWriteValue(uint8_t opcode, uint8_t op1, uint8_t op2) 
 bool TSimStep::ApplyWriteEffects(uint8_t address, uint8_t opcode, uint8_t op1, uint8_t op2) {
   switch (kEffects.effect[address]) {
     case kSerialBuffer:
-      txBitTimes = 0;
-      txBusy = 1;
+      StartTransmitter();
       txData = PredictedWriteValue(opcode, op1, op2);
       return true;
     case kWatchdogReset: {
@@ -290,8 +289,7 @@ uint32_t TSimStep::ExecuteStep(uint32_t pc, uint32_t next, uint8_t opcode, uint8
     if (writeAddress >= 0x80) AfterPredictedWrite(writeAddress, chip);
     // MOV SBUF,@Ri writes SBUF and starts the transmitter as well.
     if ((opcode == 0x86 || opcode == 0x87) && op1 == kSBUF) {
-      txBitTimes = 0;
-      txBusy = 1;
+      StartTransmitter();
       txData = ReadRByteMem(kSBUF);
     }
   }
@@ -328,8 +326,10 @@ void TSimStep::PeripheralsFor(uint8_t cycles, const ChipTraits& chip) {
 // to SBUF (the 11th in mode 3): the start bit waits for the next rollover,
 // so a program that polls TI and writes the next byte within a bit time
 // sends one character every ten bit times (960 cycles at TH1 = 0xFD).
-// Modes 0 and 2 count machine cycles (one a bit, and 32/12 or 64/12 a bit),
-// eight bit times in mode 0 and eleven in mode 2; then TI is set.
+// Modes 0 and 2 count the machine cycles after the writing instruction
+// (the write lands in its last state, S6P2): mode 0 sets TI at S1P1 of the
+// 10th machine cycle after the write, so the instruction that starts 9
+// cycles after it is the first to read TI set (TxFrameCycles).
 void TSimStep::UpdateTransmitter(uint8_t cycles) {
   const uint8_t scon = ReadRByteMem(kSCON);
   const unsigned mode = scon >> 6;
@@ -346,14 +346,13 @@ void TSimStep::UpdateTransmitter(uint8_t cycles) {
     timer2Overflowed = 0;
   }
   if (txBusy) {
+    const bool writtenNow = txBusy == kTxWritten;
+    txBusy = 1;
     unsigned frame;
-    if (mode == 0) {
-      txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
-      frame = 8;
-    } else if (mode == 2) {
-      txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
-      const bool smod = (ReadRByteMem(kPCON) & 0x80u) != 0;
-      frame = smod ? (11 * 32 + 11) / 12 : (11 * 64 + 11) / 12;
+    if (mode == 0 || mode == 2) {
+      // The writing instruction's own cycles come before the write.
+      if (!writtenNow) txBitTimes = static_cast<uint16_t>(txBitTimes + cycles);
+      frame = mode == 0 ? 9u : TxMode2Cycles(cycleCount - txBitTimes, (ReadRByteMem(kPCON) & 0x80u) != 0);
     } else {
       txBitTimes = static_cast<uint16_t>(txBitTimes + rollovers);
       frame = mode == 1 ? 10 : 11;
@@ -367,6 +366,30 @@ void TSimStep::UpdateTransmitter(uint8_t cycles) {
     WriteRBitMem(kBitTI, 1);
     txDone = 0;
   }
+}
+
+// Modes 0 and 2 count machine cycles from the end of the writing
+// instruction: the mark keeps its tail from counting that instruction's.
+// (Modes 1 and 3 count rollovers, of that step as well.)
+void TSimStep::StartTransmitter() {
+  txBitTimes = 0;
+  const unsigned mode = ReadRByteMem(kSCON) >> 6;
+  txBusy = mode == 0 || mode == 2 ? kTxWritten : 1;
+}
+
+// Mode 2 shifts at a rollover of a divide-by-16 counter clocked by every
+// phase-2 clock (fosc/2) with SMOD 1 and every second one with SMOD 0, free
+// running from reset: it rolls over at the last oscillator period of every
+// 32nd (64th) one, and TI is set at the 11th rollover after the write (at
+// the last period of the writing instruction's last machine cycle). The
+// first instruction to read TI set is the one that starts after that
+// rollover: 27 to 30 machine cycles after the write with SMOD 1, 54 to 59
+// with SMOD 0, by the counter's phase.
+unsigned TSimStep::TxMode2Cycles(uint32_t writtenAt, bool smod) {
+  const uint64_t period = smod ? 32u : 64u;  // oscillator periods between rollovers
+  const uint64_t written = 12u * static_cast<uint64_t>(writtenAt);  // one period past the write
+  const uint64_t eleventh = (written / period + 11u) * period;  // one period past the 11th rollover
+  return static_cast<unsigned>((eleventh + 11u) / 12u - writtenAt);
 }
 
 uint32_t TSimStep::Execute(uint32_t pc, uint32_t next, uint8_t opcode, uint8_t op1, uint8_t op2) {

@@ -387,5 +387,9 @@ class TSimStep : public TSimAsmCalc, public TSimAsmMov, public TSimAsmLog, publi
   bool WatchdogStarted(const ChipTraits& chip);
   void WatchdogExpired(bool clearCount);
   // The serial transmitter of the peripheral tail.
+  void StartTransmitter();
   void UpdateTransmitter(uint8_t cycles);
+  // Machine cycles from the end of a mode 2 write to SBUF at `writtenAt`
+  // (cycleCount) to the first instruction that reads TI set.
+  static unsigned TxMode2Cycles(uint32_t writtenAt, bool smod);
 };

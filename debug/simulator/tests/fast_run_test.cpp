@@ -59,7 +59,7 @@ std::vector<Fixture> Fixtures() {
   const std::set<std::string> eventful = {"ticks",  "uart",      "banks",  "txint",  "tmodes",
                                           "cpubound_timer", "polled", "t2", "nest", "int0",
                                           "uart2",  "twotimers", "timer0", "timer2", "uart_every_cycle",
-                                          "reload", "ipwrite"};
+                                          "reload", "ipwrite", "serialtime"};
   std::vector<Fixture> list;
   for (const char* folder : {"debug/simulator/tests/fixtures", "debug/emulator/tests/fixtures", "samples/blinky",
                              "samples/pulse", "bench/sim_kinds"}) {

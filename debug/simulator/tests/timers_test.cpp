@@ -1,9 +1,11 @@
 // Timers and counters 0, 1 and 2 and the serial transmitter: the modes,
 // the one carry per step, gates and counter inputs, the 8052 timer 2 and
 // the baud clocks that end a transmission.
+#include <set>
 #include <string>
 #include <vector>
 
+#include "debug/simulator/tests/S51Output.h"
 #include "debug/simulator/tests/SimFixture.h"
 
 namespace {
@@ -428,21 +430,112 @@ TEST_F(Timers, WritesToTimerRegistersTakeEffectAfterTheInstruction) {
   }
 }
 
-TEST_F(Timers, TransmitterModes0And2EndAfterTheirBitTimes) {
-  struct Case {
-    uint8_t scon, pcon;
-    uint32_t cycles;  // of the frame
-  };
-  for (const Case c : {Case{0x00, 0x00, 8}, Case{0x80, 0x00, 59}, Case{0x80, 0x80, 30}}) {
-    host = std::make_unique<FlatHost>();
-    host->SimReset();
-    host->Sfr(0x98) = c.scon;
-    host->Sfr(0x87) = c.pcon;
-    host->Poke(0, {0x75, 0x99, 0x55, 0x00, 0x80, 0xFE});  // MOV SBUF,#0x55; NOP; SJMP $
-    while ((host->Sfr(0x98) & 0x02) == 0 && host->cycleCount < 1000) host->SimStep();
-    EXPECT_GE(host->cycleCount, c.cycles) << std::hex << +c.scon;
-    EXPECT_LT(host->cycleCount, c.cycles + 2) << std::hex << +c.scon;
+// Serial modes 0 and 2 by the 8051 data sheet's timing: the write to SBUF
+// lands at S6P2, the last state of the writing instruction's last machine
+// cycle. Mode 0 sets TI at S1P1 of the 10th machine cycle after the write,
+// so the instruction that starts 9 cycles after the writing one ends is the
+// first to read it set, whichever instruction wrote. Mode 2 sets TI at the
+// 11th rollover after the write of a divide-by-16 counter that counts every
+// phase-2 clock (SMOD 1) or every second one (SMOD 0), free running from
+// reset: the delay follows the counter's phase. This counts it clock by
+// clock: the first cycle boundary after the rollover, from the cycle count
+// at the end of the writing instruction.
+uint32_t Mode2TiCycle(uint32_t writtenAt, bool smod) {
+  const uint64_t write = 12ull * writtenAt - 1;  // the oscillator period of S6P2
+  unsigned counter = 0, phase2 = 0, rollovers = 0;
+  for (uint64_t t = 1;; t += 2) {  // phase 2 of each state
+    if (!smod && ++phase2 % 2 != 0) continue;
+    counter = (counter + 1) % 16;
+    if (counter != 0 || t <= write) continue;
+    if (++rollovers == 11) return static_cast<uint32_t>(t / 12 + 1);
   }
+}
+
+TEST_F(Timers, TransmitterModes0And2SetTiAtTheDataSheetsCycle) {
+  struct Case {
+    const char* what;
+    uint8_t scon, pcon;
+    std::vector<uint8_t> write;  // the instruction that writes SBUF
+  };
+  const Case cases[] = {
+      {"mode 0, MOV SBUF,A", 0x00, 0x00, {0xF5, 0x99}},
+      {"mode 0, MOV SBUF,#data (two cycles)", 0x00, 0x00, {0x75, 0x99, 0x55}},
+      {"mode 2, SMOD 0", 0x80, 0x00, {0xF5, 0x99}},
+      {"mode 2, SMOD 1", 0x80, 0x80, {0xF5, 0x99}},
+      {"mode 2, SMOD 1, MOV SBUF,#data", 0x80, 0x80, {0x75, 0x99, 0x55}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::set<uint32_t> delays;
+    // 0 to 15 NOPs before the write: every phase of the mode 2 counter.
+    for (uint16_t nops = 0; nops < 16; ++nops) {
+      host = std::make_unique<FlatHost>();
+      host->SimReset();
+      host->Sfr(0x98) = c.scon;
+      host->Sfr(0x87) = c.pcon;
+      for (size_t k = 0; k < c.write.size(); ++k) host->Code(static_cast<uint16_t>(nops + k)) = c.write[k];
+      while (host->pc < nops) host->SimStep();
+      host->SimStep();
+      const uint32_t writtenAt = host->cycleCount;
+      while ((host->Sfr(0x98) & 0x02) == 0 && host->cycleCount < writtenAt + 100) host->SimStep();
+      const uint32_t expected = c.scon == 0 ? writtenAt + 9 : Mode2TiCycle(writtenAt, c.pcon != 0);
+      EXPECT_EQ(host->cycleCount, expected) << nops << " NOPs before, written at cycle " << writtenAt;
+      delays.insert(host->cycleCount - writtenAt);
+    }
+    if (c.scon == 0) {
+      EXPECT_EQ(delays, std::set<uint32_t>{9});
+    } else {
+      EXPECT_EQ(*delays.begin(), c.pcon != 0 ? 27u : 54u) << "the earliest phase";
+      EXPECT_EQ(*delays.rbegin(), c.pcon != 0 ? 30u : 59u) << "the latest phase";
+    }
+  }
+}
+
+// serialtime.asm: MOV SBUF,A in mode 0, mode 2 with SMOD 0 and with SMOD 1,
+// each followed by 0, 1 or 2 NOPs and a three-cycle poll loop (INC R7; JNB
+// TI) whose passes it keeps, six writes a mode. The program's counts follow
+// the cycles at which this run reads TI set, and those are the data sheet's
+// (above). s51 agrees in mode 0 only where a one-cycle write and a count
+// from the instruction after it meet: it sets TI 7 cycles after the write;
+// in mode 2 it shifts at twice the data sheet's rate (about 29 cycles a
+// frame with SMOD 0, 16 with SMOD 1).
+TEST_F(Timers, SerialTimeFixtureSeesTiAtTheDataSheetsCycles) {
+  std::string error;
+  ASSERT_TRUE(host->LoadIntelHex(FixtureDir() + "/serialtime.ihx", error)) << error;
+  constexpr uint32_t kHalt = 0x4D;
+  std::vector<unsigned> passes;  // the expected count of each write
+  uint32_t writtenAt = 0;
+  unsigned nops = 0;
+  bool smod = false, sending = false;
+  uint8_t scon = 0;
+  for (int steps = 0; host->pc != kHalt && steps < 100000; ++steps) {
+    const uint32_t pc = host->pc, before = host->cycleCount;
+    const bool writes = host->Code(static_cast<uint16_t>(pc)) == 0xF5 && host->Code(static_cast<uint16_t>(pc + 1)) == 0x99;
+    host->SimStep();
+    if (writes) {
+      ASSERT_FALSE(sending) << "a write before TI";
+      sending = true;
+      writtenAt = host->cycleCount;
+      scon = host->Sfr(0x98);
+      smod = (host->Sfr(0x87) & 0x80) != 0;
+      nops = 0;
+      while (host->Code(static_cast<uint16_t>(host->pc + nops)) == 0x00) ++nops;
+    } else if (sending && (host->Sfr(0x98) & 0x02) != 0) {
+      sending = false;
+      const uint32_t expected = (scon & 0xC0) == 0 ? writtenAt + 9 : Mode2TiCycle(writtenAt, smod);
+      // TI is set by the step whose cycles reach that cycle.
+      EXPECT_LT(before, expected) << "write " << passes.size() << " at cycle " << writtenAt;
+      EXPECT_GE(host->cycleCount, expected) << "write " << passes.size() << " at cycle " << writtenAt;
+      // Pass i's JNB starts nops + 3i - 2 cycles after the write.
+      const uint32_t delay = expected - writtenAt;
+      unsigned i = 1;
+      while (nops + 3 * i - 2 < delay) ++i;
+      passes.push_back(i);
+    }
+  }
+  ASSERT_EQ(host->pc, kHalt);
+  ASSERT_EQ(passes.size(), 18u);
+  for (size_t k = 0; k < passes.size(); ++k) EXPECT_EQ(host->Data(static_cast<uint8_t>(0x30 + k)), passes[k]) << "write " << k;
 }
 
 }  // namespace
