@@ -861,10 +861,14 @@ template <int kStretch>
   // by its interrupt: the handler's second ADCON write, which sets ADCS
   // alone, cost a poll of ~230 host instructions, the first, which clears
   // ADCI with no conversion planned before or after, a replan of ~160).
+  // Any write of IE or IP holds back the next call whatever it writes
+  // (TakenRequests), which a poll blocked by a level in service must see.
   auto markWrite = [&](uint8_t address, uint8_t old) __attribute__((always_inline)) {
     if (const uint8_t watch = view.watched[address]) {
       const uint8_t now = sfr[address - 0x80];
-      if ((watch & TDirectView::kWatchPoll) && ((old ^ now) & view.pollBits[address]) != 0) core.pollStale = 1;
+      if ((watch & TDirectView::kWatchPoll) &&
+          (((old ^ now) & view.pollBits[address]) != 0 || address == kIE || address == kIP))
+        core.pollStale = 1;
       if (watch & TDirectView::kWatchUnits) core.unitsStale |= 1;
       if ((watch & TDirectView::kWatchConverter) && ConverterPlanChanges(core, address, old, now))
         core.unitsStale |= 2;

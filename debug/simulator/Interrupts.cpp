@@ -303,6 +303,9 @@ void TSimStep::MarkPolledSfrs(uint8_t (&watched)[256], uint8_t (&pollBits)[256])
     watched[family.sfr[slot]] |= TDirectView::kWatchPoll;
     pollBits[family.sfr[slot]] |= family.readBits[slot];
   }
+  // Any write of IE or IP holds back the next call (TakenRequests).
+  watched[kIE] |= TDirectView::kWatchPoll;
+  watched[kIP] |= TDirectView::kWatchPoll;
   const ChipTraits& chip = CurrentChipTraits();
   if (chip.intPort < 4) watched[0x80u + 0x10u * chip.intPort] |= TDirectView::kWatchPins;
 }

@@ -579,6 +579,13 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
       {"ADCI set and cleared by the program during a conversion",
        {0x75, 0xC5, 0x08, 0x04, 0x43, 0xC5, 0x10, 0x04, 0x04, 0x53, 0xC5, 0xEF, 0x04, 0x04, 0x04, 0x80, 0xF1},
        256, 16, 3, 5},
+      // Timer 0's handler never returns and rewrites IE with the value it holds: each of
+      // its writes holds back the blocked request's call once more. MOV TMOD,#02h;
+      // MOV IE,#82h; SETB TR0; SJMP $. The handler: MOV IE,#82h; NOP; SJMP handler.
+      {"a handler that never returns rewriting IE",
+       withVectors({{0x0B, {0x75, 0xA8, 0x82, 0x00, 0x80, 0xFA}}},
+                   {0x75, 0x89, 0x02, 0x75, 0xA8, 0x82, 0xD2, 0x8C, 0x80, 0xFE}),
+       256},
       // An 80C517 whose record counts two timers: timer 2 and the compare timer are not
       // scheduled at all, though the program starts both. MOV T2CON,#01h; MOV 0DEh,#00h;
       // loop: INC A; SJMP loop.
