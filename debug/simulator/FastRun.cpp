@@ -1381,7 +1381,10 @@ TSimProtocol::Spin TSimProtocol::SpinOf(uint32_t at, uint32_t next, uint8_t opco
   FastRegisters regs{cycleCount, core.bankBase};
   // The entry may have cleared the flag of an INT input held low.
   if (intLevelsHeld) quiet = QuietTailState(plan);
-  if (QuickTail(kEntryCycles, plan, quiet, horizon, core, directView->sfr.bytes, regs)) {
+  // On a one-timer chip IE1 is also the timer's gate bit (TCON bit 3): an
+  // entry that clears it changes how the timer counts, which the horizon
+  // planned before it does not know.
+  if (!plan.oneTimer && QuickTail(kEntryCycles, plan, quiet, horizon, core, directView->sfr.bytes, regs)) {
     cycleCount = regs.cycles;
     core.bankBase = regs.bank;
     return;

@@ -586,15 +586,22 @@ TEST_F(FastRun, HostileProgramsGiveTheStateOfTheStep) {
        withVectors({{0x0B, {0x75, 0xA8, 0x82, 0x00, 0x80, 0xFA}}},
                    {0x75, 0x89, 0x02, 0x75, 0xA8, 0x82, 0xD2, 0x8C, 0x80, 0xFE}),
        256},
+      // The 8xC751's one timer, gated (TCON bit 3, which is also IE1) and counting P3.4's
+      // falling edges (bit 2), with P3 held low: INT1's entry clears IE1 and so opens the
+      // gate, and the timer counts the edge its latch has waited for. MOV TCON,#1Ch;
+      // MOV IE,#84h; loop: INC A; SJMP loop. INT1's handler: INC R3; RETI.
+      {"an entry that opens the one timer's gate",
+       withVectors({{0x13, {0x0B, 0x32}}}, {0x75, 0x88, 0x1C, 0x75, 0xA8, 0x84, 0x04, 0x80, 0xFD}), 256, 21, 1,
+       37, 0x00},
       // An 80C517 whose record counts two timers: timer 2 and the compare timer are not
       // scheduled at all, though the program starts both. MOV T2CON,#01h; MOV 0DEh,#00h;
       // loop: INC A; SJMP loop.
       {"timer 2 of a compare-timer chip whose record has two timers",
        {0x75, 0xC8, 0x01, 0x75, 0xDE, 0x00, 0x04, 0x80, 0xFD}, 256, 37, 2},
   };
-  for (const uint8_t timers : {2, 3}) {
+  for (const uint8_t timers : {1, 2, 3}) {
     for (const Case& c : cases) {
-      if (c.chipType != 0 && timers != c.timers) continue;
+      if (c.chipType != 0 ? timers != c.timers : timers == 1) continue;
       const ChipInfo chip = c.chipType != 0 ? MakeChip(c.chipType, c.timers) : MakeChip(timers == 2 ? 4 : 5, timers);
       SCOPED_TRACE(c.what);
       Way ways[2];
