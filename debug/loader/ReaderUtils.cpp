@@ -23,6 +23,14 @@ LOCATE DefPointerSpace(unsigned char tag, unsigned char scheme) {
       if (tag == 0) return LOC_IDATA;
       if (tag == 1) return LOC_XDATA;
       return LOC_NONE;
+    case 4:
+      switch (tag) {
+        case 0x00: return LOC_XDATA;
+        case 0x40: return LOC_IDATA;
+        case 0x60: return LOC_PDATA;
+        case 0x80: return LOC_CODE;
+        default: return LOC_NONE;
+      }
     default:
       return LOC_NONE;
   }

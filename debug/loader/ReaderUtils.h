@@ -8,7 +8,8 @@
 
 #include "common/DebugRecords.h"
 
-// Space of a generic pointer from its tag byte under a vendor's scheme.
+// Space of a generic pointer from its tag byte under a vendor's scheme
+// (4: sdcc's, 0x00 xdata, 0x40 idata, 0x60 pdata, 0x80 code).
 LOCATE DefPointerSpace(unsigned char tag, unsigned char scheme);
 
 // Value of n bytes (n taken modulo 256), least significant first; bytes

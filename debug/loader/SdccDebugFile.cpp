@@ -49,51 +49,123 @@ bool Number(std::string_view text, uint32_t& value) {
   return value <= 0xFFFF;
 }
 
+// "F<module>$<tag>[<member>...]" with "T:" taken off; members are
+// "({<offset>}S:S$<name>$<level>$<block>(<type>),Z,0,0)".
+bool ReadStruct(std::string_view text, CdbStruct& out) {
+  if (text.empty() || text[0] != 'F') return false;
+  const std::size_t dollar = text.find('$'), open = dollar == std::string_view::npos ? dollar : text.find('[', dollar);
+  if (open == std::string_view::npos || text.back() != ']' || !IsName(text.substr(1, dollar - 1)) ||
+      !IsName(text.substr(dollar + 1, open - dollar - 1)))
+    return false;
+  out.module = std::string(text.substr(1, dollar - 1));
+  out.tag = std::string(text.substr(dollar + 1, open - dollar - 1));
+  std::string_view rest = text.substr(open + 1, text.size() - open - 2);
+  while (!rest.empty()) {
+    constexpr std::string_view kHead = "({";
+    constexpr std::string_view kScope = "}S:S$";
+    const std::size_t brace = rest.find(kScope);
+    uint32_t offset = 0;
+    if (rest.substr(0, kHead.size()) != kHead || brace == std::string_view::npos ||
+        !Number(rest.substr(kHead.size(), brace - kHead.size()), offset))
+      return false;
+    rest.remove_prefix(brace + kScope.size());
+    const std::size_t name = rest.find('$');
+    const std::size_t typeOpen = name == std::string_view::npos ? name : rest.find('(', name);
+    const std::size_t typeClose = typeOpen == std::string_view::npos ? typeOpen : rest.find(')', typeOpen);
+    const std::size_t end = typeClose == std::string_view::npos ? typeClose : rest.find(')', typeClose + 1);
+    if (end == std::string_view::npos || !IsName(rest.substr(0, name)) || typeClose - typeOpen - 1 > kLongestName)
+      return false;
+    out.members.push_back({offset, std::string(rest.substr(0, name)),
+                           std::string(rest.substr(typeOpen + 1, typeClose - typeOpen - 1))});
+    rest.remove_prefix(end + 1);
+  }
+  return !out.members.empty();
+}
+
 }  // namespace
 
-bool ReadSdccDebugFile(std::string_view text, std::vector<CdbSymbol>& out, std::string& error) {
-  out.clear();
+bool ReadSdccDebugFile(std::string_view text, std::vector<CdbSymbol>& symbols, std::vector<CdbStruct>& structs,
+                       std::string& error) {
+  symbols.clear();
+  structs.clear();
+  std::string module;
   return EachLine(text, [&](std::string_view line, std::size_t number) {
     if (line.empty()) return true;
     if (line.size() < 2 || std::isupper(static_cast<unsigned char>(line[0])) == 0 || line[1] != ':')
       return LineError(error, number, "not a debug record");
+    if (line[0] == 'M') {
+      if (!IsName(line.substr(2))) return LineError(error, number, "a module record out of its form");
+      module = std::string(line.substr(2));
+      return true;
+    }
+    if (line[0] == 'T') {
+      CdbStruct type;
+      if (!ReadStruct(line.substr(2), type)) return LineError(error, number, "a type record out of its form");
+      structs.push_back(std::move(type));
+      return true;
+    }
     if (line[0] != 'S') return true;
     CdbSymbol symbol;
     if (!ReadSymbol(line.substr(2), symbol)) return LineError(error, number, "a symbol record out of its form");
-    out.push_back(std::move(symbol));
+    symbol.module = module;
+    symbols.push_back(std::move(symbol));
     return true;
   });
 }
 
-bool IntegerArrayOf(const std::string& type, CdbIntegerArray& out) {
-  out = CdbIntegerArray{};
-  std::string_view text(type);
+bool ParseCdbType(std::string_view text, CdbType& out) {
+  out = CdbType{};
   const std::size_t brace = text.find('}');
-  uint32_t size = 0;
-  if (text.empty() || text[0] != '{' || brace == std::string_view::npos || !Number(text.substr(1, brace - 1), size))
+  if (text.empty() || text[0] != '{' || brace == std::string_view::npos || !Number(text.substr(1, brace - 1), out.size))
     return false;
   text.remove_prefix(brace + 1);
-  uint64_t count = 1;
-  while (text.size() > 2 && text.substr(0, 2) == "DA") {
-    const std::size_t d = text.find('d', 2);
-    uint32_t n = 0;
-    if (d == std::string_view::npos || !Number(text.substr(2, d - 2), n) || n == 0 || d + 1 >= text.size() ||
-        text[d + 1] != ',' || out.dimensions.size() == 4)
+  // Declarators "D<letter>" ("DA<n>d" for an array), each followed by a comma.
+  while (text.size() > 2 && text[0] == 'D') {
+    CdbDeclarator declarator{text[1], 0};
+    std::size_t length = 2;
+    if (declarator.kind == 'A') {
+      const std::size_t d = text.find('d', 2);
+      uint32_t n = 0;
+      if (d == std::string_view::npos || !Number(text.substr(2, d - 2), n) || n == 0) return false;
+      declarator.count = static_cast<uint16_t>(n);
+      length = d + 1;
+    } else if (std::string_view("FGCXDIP").find(declarator.kind) == std::string_view::npos) {
       return false;
-    out.dimensions.push_back(static_cast<uint16_t>(n));
-    count *= n;
-    if (count > 0xFFFF) return false;  // no table of code memory holds more
-    text.remove_prefix(d + 2);
+    }
+    if (length >= text.size() || text[length] != ',') return false;
+    out.declarators.push_back(declarator);
+    text.remove_prefix(length + 1);
   }
-  if (out.dimensions.empty() || text.size() != 4 || text[0] != 'S' || text[2] != ':' || (text[3] != 'U' && text[3] != 'S'))
+  // The specifier "S<letter>[...]:U" or ":S".
+  if (text.size() < 4 || text[0] != 'S' || text[text.size() - 2] != ':' || (text.back() != 'U' && text.back() != 'S'))
     return false;
-  switch (text[1]) {
-    case 'C': out.elementSize = 1; break;
+  out.isSigned = text.back() == 'S';
+  out.base = text[1];
+  const std::string_view rest = text.substr(2, text.size() - 4);
+  switch (out.base) {
+    case 'T':
+      if (!IsName(rest)) return false;
+      out.tag = std::string(rest);
+      return true;
+    case 'B': {
+      const std::size_t dollar = rest.find('$');
+      uint32_t offset = 0, width = 0;
+      if (dollar == std::string_view::npos || !Number(rest.substr(0, dollar), offset) ||
+          !Number(rest.substr(dollar + 1), width) || offset > 31 || width == 0 || width > 32)
+        return false;
+      out.bitOffset = static_cast<uint8_t>(offset);
+      out.bitWidth = static_cast<uint8_t>(width);
+      return true;
+    }
+    case 'C':
     case 'S':
-    case 'I': out.elementSize = 2; break;
-    case 'L': out.elementSize = 4; break;
-    default: return false;
+    case 'I':
+    case 'L':
+    case 'F':
+    case 'V':
+    case 'X':
+      return rest.empty();
+    default:
+      return false;
   }
-  out.isSigned = text[3] == 'S';
-  return count * out.elementSize == size;
 }

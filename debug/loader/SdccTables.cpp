@@ -18,6 +18,7 @@
 #include "debug/loader/SdccDebugFile.h"
 #include "debug/loader/SdccLink.h"
 #include "debug/loader/SdccListing.h"
+#include "debug/loader/SdccTypes.h"
 #include "debug/loader/TableHolder.h"
 
 namespace {
@@ -215,54 +216,43 @@ void AddLinkedBits(TTableHolder& holder, TModuleElement& root, const std::filesy
   }
 }
 
-// The predefined integer type of an array element, null when the table has none.
-TTypeElement* ElementType(const TTypeTable& types, const CdbIntegerArray& shape) {
-  switch (shape.elementSize) {
-    case 1: return types.Pred_type_pointer(shape.isSigned ? T_CHAR : T_UCHAR);
-    case 2: return types.Pred_type_pointer(shape.isSigned ? T_INT : T_UINT);
-    case 4: return types.Pred_type_pointer(shape.isSigned ? T_LONG : T_ULONG);
-    default: return nullptr;
-  }
-}
-
-TTypeElement* ArrayType(TTypeTable& types, const CdbIntegerArray& shape) {
-  TTypeElement* element = ElementType(types, shape);
-  if (element == nullptr) return nullptr;
-  TypeInfo info;
-  info.code = T_ARRAY;
-  info.payload.array.element = TypeRef{element, element->typeId};
-  info.payload.array.dimensionCount = static_cast<uint8_t>(shape.dimensions.size());
-  DimensionNode** tail = &info.payload.array.dimensions;
-  for (uint16_t count : shape.dimensions) {
-    *tail = new (std::nothrow) DimensionNode{count, nullptr};
-    if (*tail == nullptr) {
-      FreeTypeChains(info.code, info.payload);
-      return nullptr;
-    }
-    tail = &(*tail)->next;
-  }
-  ERRORCODE result = EC_OK;
-  return types.Add_New_Element_And_Get_Id(info, result);
-}
-
 TModuleElement* Procedure(TModuleElement& module, const std::string& name) {
   for (TModuleElement* child = module.child; child != nullptr; child = child->next)
     if (child->scopeKind == SK_PROCEDURE && child->name == name) return child;
   return nullptr;
 }
 
-TSymbolElement* CodeSymbol(TModuleElement& scope, const std::string& name) {
+// Whether a symbol of `space` is where a record of the space letter puts
+// its variable: code for D, the data spaces for E, G (internal RAM), F and
+// P (external RAM). Registers, stacks, bits and SFRs have no variable of
+// a debug type here.
+bool SpaceFits(char letter, LOCATE space) {
+  switch (letter) {
+    case 'D': return space == LOC_CODE;
+    case 'E':
+    case 'G': return space == LOC_DATA || space == LOC_IDATA;
+    case 'F':
+    case 'P': return space == LOC_XDATA || space == LOC_PDATA;
+    default: return false;
+  }
+}
+
+// The first symbol of the name in the scope whose space fits the record's
+// and that is still a byte (the OMF file types every variable so).
+TSymbolElement* UntypedSymbol(TModuleElement& scope, const CdbSymbol& record) {
   for (TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
-    if (symbol->space == LOC_CODE && symbol->name.view() == name) return symbol;
+    if (symbol->name.view() == record.name && SpaceFits(record.space, symbol->space))
+      return symbol->type != nullptr && symbol->type->TypeCode() == T_BYTE ? symbol : nullptr;
   return nullptr;
 }
 
-// The code tables the program's debug file types as arrays of integers
-// (global, module-static and function-static ones) take that type; the
-// others stay bytes.
-// A debug file that is there but bad gives a note and changes nothing.
-void TypeCodeArrays(TTableHolder& holder, TModuleElement* root, const std::filesystem::path& debugFile,
-                    std::vector<std::string>& notes) {
+// The variables and code tables (global, module-static and function-static
+// ones) take the types the program's debug file gives them: integers,
+// floats, pointers, arrays, structs and unions; a type it cannot give (a
+// long long, a size that disagrees) leaves the byte. A debug file that is
+// there but bad gives a note and changes nothing.
+void TypeSymbols(TTableHolder& holder, TModuleElement* root, const std::filesystem::path& debugFile,
+                 std::vector<std::string>& notes) {
   if (holder.typeTable == nullptr) return;
   const std::string file = debugFile.filename().string();
   std::string text, problem;
@@ -271,16 +261,18 @@ void TypeCodeArrays(TTableHolder& holder, TModuleElement* root, const std::files
     return;
   }
   std::vector<CdbSymbol> records;
-  if (!ReadSdccDebugFile(text, records, problem)) {
+  std::vector<CdbStruct> structs;
+  if (!ReadSdccDebugFile(text, records, structs, problem)) {
     notes.push_back(file + ": " + problem);
     return;
   }
+  SdccTypes types(*holder.typeTable, structs);
   std::unordered_map<std::string, TModuleElement*> modules;
   for (TModuleElement* module = root->next; module != nullptr; module = module->next)
     if (module->scopeKind == SK_MODULE) modules.emplace(module->name, module);
   for (const CdbSymbol& record : records) {
-    CdbIntegerArray shape;
-    if (record.space != 'D' || !IntegerArrayOf(record.type, shape)) continue;
+    if (!SpaceFits(record.space, LOC_CODE) && !SpaceFits(record.space, LOC_DATA) && !SpaceFits(record.space, LOC_XDATA))
+      continue;
     TModuleElement* scope = root;
     if (record.scope != 'G') {
       // F: the module; L: "module.function", a function of the module.
@@ -291,9 +283,10 @@ void TypeCodeArrays(TTableHolder& holder, TModuleElement* root, const std::files
       if (record.scope == 'L') scope = Procedure(*scope, record.owner.substr(dot + 1));
       if (scope == nullptr) continue;
     }
-    TSymbolElement* symbol = CodeSymbol(*scope, record.name);
+    TSymbolElement* symbol = UntypedSymbol(*scope, record);
     if (symbol == nullptr) continue;
-    if (TTypeElement* array = ArrayType(*holder.typeTable, shape)) symbol->type = array;
+    // Struct tags are the module's whose records these are.
+    if (TTypeElement* type = types.TypeOf(record.module, record.type)) symbol->type = type;
   }
 }
 
@@ -311,7 +304,7 @@ void SupplementSdccTables(TTableHolder& holder, const std::string& program, std:
   TModuleElement* root = holder.symbolTable->Root();
   Retype(holder, AllScopes(root));
   const std::filesystem::path folder = std::filesystem::path(program).parent_path();
-  TypeCodeArrays(holder, root, std::filesystem::path(program).replace_extension(".cdb"), notes);
+  TypeSymbols(holder, root, std::filesystem::path(program).replace_extension(".cdb"), notes);
   const std::unordered_map<std::string, uint32_t> globalCode = CodeSymbols(*root);
   std::unordered_set<std::string> globalNames = Names(*root);
   int unlisted = 0;  // modules of the tables without a listing whose bits were taken

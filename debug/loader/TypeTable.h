@@ -279,6 +279,7 @@ class TTypeTable {
   // Inspection and the loading owner of new user types.
   TTypeElement* First() const { return first_; }
   TTypeElement* FirstUser() const { return firstUser_; }
+  TTypeElement* Last() const { return last_; }
   uint16_t NextUserId() const { return nextUserId_; }
   void SetLoadingOwner(const void* owner) { loadingOwner_ = owner; }
   // The loaded program stores multi-byte values low byte first (sdcc's

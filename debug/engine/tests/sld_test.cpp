@@ -400,8 +400,14 @@ TEST_F(EngineSession, SymbolQueriesOfALoadedProgram) {
   EXPECT_EQ(sld->FindNearestSymbolAddr(0x7D, 0x08, LOC_DATA), EC_OK);
   ASSERT_EQ(sld->ReturnFindSymbol(info), EC_OK);
   EXPECT_STREQ(info.symbol.name, "total");
-  // The OMF types total as one byte: the byte after it holds no symbol.
-  EXPECT_EQ(sld->FindNearestSymbolAddr(0x7D, 0x09, LOC_DATA), EC_FAIL);
+  // The debug file types total as an int: its second byte is total's too;
+  // the byte after it is count's.
+  EXPECT_EQ(sld->FindNearestSymbolAddr(0x7D, 0x09, LOC_DATA), EC_OK);
+  ASSERT_EQ(sld->ReturnFindSymbol(info), EC_OK);
+  EXPECT_STREQ(info.symbol.name, "total");
+  EXPECT_EQ(sld->FindNearestSymbolAddr(0x7D, 0x0A, LOC_DATA), EC_OK);
+  ASSERT_EQ(sld->ReturnFindSymbol(info), EC_OK);
+  EXPECT_STREQ(info.symbol.name, "count");
   EXPECT_EQ(sld->FindNearestSymbolAddr(0x7D, 0x0C, LOC_DATA), EC_OK);  // a local of main
   ASSERT_EQ(sld->ReturnFindSymbol(info), EC_OK);
   EXPECT_STREQ(info.symbol.name, "v");

@@ -53,8 +53,8 @@ TEST_F(SymbolText, TextsOfTheCLanguage) {
       {"ACC.3", EC_OK, LOC_SFR, 0xE0, T_BIT, 3},
       {"R7.0", EC_OK, static_cast<LOCATE>(8), 7, T_BIT, 0},
       {"ACC", EC_OK, LOC_SFR, 0xE0, T_BYTE, -1},
-      {"count", EC_OK, LOC_XDATA, 5, T_BYTE, -1},
-      {"X:count", EC_OK, LOC_XDATA, 5, T_BYTE, -1},
+      {"count", EC_OK, LOC_XDATA, 5, T_UCHAR, -1},  // typed by the debug file
+      {"X:count", EC_OK, LOC_XDATA, 5, T_UCHAR, -1},
       {"count.2", EC_OK, LOC_XDATA, 5, T_BIT, 2},
       {"count.0x2", EC_FAIL},  // too short for a hexadecimal number, and no decimal
       {"main", EC_OK, LOC_CODE, 0x86, T_CODELABEL, -1},
@@ -218,7 +218,7 @@ TEST_F(SymbolText, WholeNamesWithColonOrPointAndUnderscoredPublics) {
 TEST_F(SymbolText, IterationWritesDisplayTexts) {
   char text[256] = {};
   ASSERT_EQ(debug().GlobalFirst(text), EC_OK);
-  EXPECT_STREQ(text, "history#byte#X:0x1#");
+  EXPECT_STREQ(text, "history#unsigned char [4]  #X:0x1#");
   int count = 1;
   while (debug().SymbolNext(text) == EC_OK) ++count;
   EXPECT_EQ(count, 8);  // history, count, total, scale and the four functions
@@ -226,11 +226,11 @@ TEST_F(SymbolText, IterationWritesDisplayTexts) {
 
   ASSERT_EQ(debug().SetNewPCCounter(0xEC), EC_OK);
   ASSERT_EQ(debug().LocalFirst(text), EC_OK);
-  EXPECT_STREQ(text, "limit#byte#X:0xA#");
+  EXPECT_STREQ(text, "limit#unsigned char#X:0xA#");
   ASSERT_EQ(debug().SymbolNext(text), EC_OK);
-  EXPECT_STREQ(text, "value#byte#X:0xB#");
+  EXPECT_STREQ(text, "value#unsigned int#X:0xB#");
   ASSERT_EQ(debug().FormatVarString(text), EC_OK);
-  EXPECT_STREQ(text, "value#byte#X:0xB#");
+  EXPECT_STREQ(text, "value#unsigned int#X:0xB#");
 }
 
 TEST_F(SymbolText, SymbolsByAddressForTheDisassembler) {

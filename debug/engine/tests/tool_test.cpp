@@ -18,6 +18,7 @@
 #include "common/ResultNames.h"
 #include "debug/engine/tests/SimSession.h"
 #include "debug/loader/tests/OmfBuilder.h"
+#include "libs/evaluate/tests/PeerMemory.h"
 
 namespace {
 
@@ -63,14 +64,14 @@ TEST(PathwiseDebugTool, SessionLinesAndResult) {
             "line util.c:14 0x00F7\n"
             "line nosuch.c:1 none\n"
             "pc 0x00F0\n"
-            "symbol limit#byte#X:0xA#\n"
-            "symbol value#byte#X:0xB#\n"
-            "symbol result#byte#X:0xD#\n"
+            "symbol limit#unsigned char#X:0xA#\n"
+            "symbol value#unsigned int#X:0xB#\n"
+            "symbol result#unsigned char#X:0xD#\n"
             "symbol __xinit_scale#byte#C:0x145#\n"  // the initial value of a static in xdata, in code memory
             "asm 0x0300 result 0 (success)\n"
             "code 0300: 74 0C\n"
             "regs A=00 B=00 PSW=00 SP=07 DPTR=0000 PC=00F0 R0=00 R1=00 R2=00 R3=00 R4=00 R5=00 R6=00 R7=00\n"
-            "var limit 7 xdata 0x000A 20 byte = 0x0\n"
+            "var limit 7 xdata 0x000A 3 unsigned char = 0x0\n"
             "var nothing none 20 (no such symbol)\n"
             "result 3 (inconsistent tables)\n");
 }
@@ -82,7 +83,7 @@ TEST(PathwiseDebugTool, ErrorLinesMakeTheExitStatusOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("error frob 1: unknown command\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("error line main.c: expected FILE:N\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("var count 7 xdata 0x0005 20 byte = 0x0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("var count 7 xdata 0x0005 3 unsigned char = 0x0\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - 19), "result 0 (success)\n");
 }
 
@@ -1109,7 +1110,7 @@ TEST(PathwiseDebugSession, AGoFromABreakpointOnASerialBufferWriteSendsTheByte) {
     return text;
   };
   ToolRun simulated = Debug({"--timeout", "3", "--commands", commands, program});
-  EXPECT_NE(simulated.out.find("var sent 2 data 0x0008 20 byte = 0x2\n"), std::string::npos) << simulated.out;
+  EXPECT_NE(simulated.out.find("var sent 2 data 0x0008 3 unsigned char = 0x2\n"), std::string::npos) << simulated.out;
   for (const char* mech : {"", "5"}) {
     SCOPED_TRACE(std::string("halt mechanism ") + (*mech != 0 ? mech : "chosen"));
     std::vector<std::string> args = {"--mode", "emu", "--virtual-emulator", "--timeout", "3"};
@@ -1313,19 +1314,22 @@ TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) 
                                          "var flag 3 bit 0x0000 1 bit = " + std::to_string(bits & 1),
                                          "var parity 3 bit 0x0001 1 bit = " + std::to_string(bits >> 1 & 1)};
        }},
-      // Code tables whole, as the program's debug file types them; a table
-      // of function pointers (no integers) stays its first byte.
+      // Code tables whole, as the program's debug file types them, a table
+      // of function pointers among them.
       {"emu_uart.omf", nullptr, "print text; print main; mem code:0x9B:6",
        [](const Mem& mem) {
          return std::vector<std::string>{"var text 13 code 0x009B 29 array = " + Braced(mem.at("code 009B")),
                                          "var text 13 code 0x009B 29 array = {0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x0}",
                                          "var main 13 code 0x0070 16 code label = -"};
        }},
-      {"emu_dispatch.omf", nullptr, "print actions; mem code:0x22B:1",
+      {"emu_dispatch.omf", nullptr, "print actions; mem code:0x22B:6",
        [](const Mem& mem) {
-         char text[64];
-         std::snprintf(text, sizeof text, "var actions 13 code 0x022B 20 byte = 0x%X", mem.at("code 022B").at(0));
-         return std::vector<std::string>{text, "var actions 13 code 0x022B 20 byte = 0x87"};  // add_one's low byte
+         const std::vector<unsigned>& table = mem.at("code 022B");  // three code pointers, low byte first
+         char text[96];
+         std::snprintf(text, sizeof text, "var actions 13 code 0x022B 29 array = {0x%X, 0x%X, 0x%X}",
+                       table.at(1) << 8 | table.at(0), table.at(3) << 8 | table.at(2), table.at(5) << 8 | table.at(4));
+         // add_one, shift and mix
+         return std::vector<std::string>{text, "var actions 13 code 0x022B 29 array = {0x87, 0x9D, 0xB3}"};
        }},
       // Bits of two library modules without listings, placed from the
       // program's map and the library's objects (the second module's after
@@ -1369,6 +1373,84 @@ TEST(PathwiseDebugSession, SdccBitsSixteenBitSfrsAndCodeTablesPrintTheirValues) 
       for (const std::string& line : c.expected(MemLines(run.out)))
         EXPECT_NE(std::find(vars.begin(), vars.end(), line), vars.end()) << line << "\n" << run.out;
     }
+}
+
+// The variables of every type of a real sdcc program (types.c in
+// debug/loader/tests/fixtures/sdcctypes), printed whole at its last line:
+// each value made of the bytes s51 holds at the same stop (sdcc stores
+// values low byte first), as the types of the program's debug file read
+// them; the same in simulation and on the virtual emulator (the hardware
+// is not here: it answers the link over a pseudo-terminal).
+TEST(PathwiseDebugSession, SdccVariablesOfEveryTypePrintWholeAsS51HoldsThem) {
+  const std::string folderOf = std::string(NORVANE_SOURCE_DIR) + "/debug/loader/tests/fixtures/sdcctypes/";
+  TempFolder folder;
+  const std::vector<PeerMemory> peer = RunS51To(folderOf + "types.ihx", {0x0183}, folder, true);
+  ASSERT_EQ(peer.size(), 1u);
+  const PeerMemory& m = peer[0];
+  const auto Le = [&m](int space, unsigned at, unsigned size) { return m.LowFirst(space, at, size); };
+  const auto Hex = [&](int space, unsigned at, unsigned size) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", Le(space, at, size));
+    return std::string(text);
+  };
+  const auto Signed = [&](int space, unsigned at, unsigned size) {
+    const uint32_t raw = Le(space, at, size);
+    const int64_t value = (raw >> (size * 8 - 1) & 1) != 0 ? int64_t{raw} - (int64_t{1} << (size * 8)) : raw;
+    return Hex(space, at, size) + " (" + std::to_string(value) + ")";
+  };
+  const auto Node = [&](int space, unsigned at) {
+    return "{head=" + Hex(space, at, 1) + ", count=" + Signed(space, at + 1, 2) + ", total=" + Signed(space, at + 3, 4) +
+           ", name={" + Hex(space, at + 7, 1) + ", " + Hex(space, at + 8, 1) + ", " + Hex(space, at + 9, 1) + "}}";
+  };
+  const auto Word4 = [&](unsigned at) {
+    return "{b={" + Hex(LOC_DATA, at, 1) + ", " + Hex(LOC_DATA, at + 1, 1) + ", " + Hex(LOC_DATA, at + 2, 1) + ", " +
+           Hex(LOC_DATA, at + 3, 1) + "}, l=" + Signed(LOC_DATA, at, 4) + "}";
+  };
+  const auto Bits = [&](int space, unsigned at) {
+    char text[64];
+    const uint32_t low = Le(space, at, 1), high = Le(space, at + 1, 1);
+    std::snprintf(text, sizeof text, "{a=0x%X, b=0x%X, c=0x%X}", low & 7, low >> 3, high & 0xF);
+    return std::string(text);
+  };
+  const auto Pair = [&](unsigned at) {
+    return "{next=" + Hex(LOC_DATA, at, 2) + ", val=" + Word4(at + 3) + ", f=" + Bits(LOC_DATA, at + 7) + "}";
+  };
+  const std::vector<std::string> expected = {
+      "var st 2 data 0x0008 32 struct = " + Node(LOC_DATA, 0x08),
+      "var st 2 data 0x0008 32 struct = {head=0x7, count=0xFED4 (-300), total=0x186A0 (100000), name={0x61, 0x62, 0x0}}",
+      "var xs 7 xdata 0x0001 32 struct = " + Node(LOC_XDATA, 0x01),
+      "var arr 2 data 0x0012 29 array = {" + Signed(LOC_DATA, 0x12, 2) + ", " + Signed(LOC_DATA, 0x14, 2) + ", " +
+          Signed(LOC_DATA, 0x16, 2) + ", " + Signed(LOC_DATA, 0x18, 2) + "}",
+      "var big 2 data 0x001A 8 long = " + Signed(LOC_DATA, 0x1A, 4),
+      "var word 2 data 0x001E 7 unsigned int = " + Hex(LOC_DATA, 0x1E, 2),
+      "var letter 2 data 0x0020 3 unsigned char = " + Hex(LOC_DATA, 0x20, 1),
+      "var small 2 data 0x0021 2 char = " + Signed(LOC_DATA, 0x21, 1),
+      "var p 2 data 0x0022 30 pointer = " + Hex(LOC_DATA, 0x22, 1),
+      "var gp 2 data 0x0023 30 pointer = " + Hex(LOC_DATA, 0x23, 2),
+      "var xl 7 xdata 0x000B 29 array = {" + Signed(LOC_XDATA, 0x0B, 4) + ", " + Signed(LOC_XDATA, 0x0F, 4) + "}",
+      "var uu 2 data 0x0026 33 union = " + Word4(0x26),
+      "var bf 2 data 0x002A 32 struct = " + Bits(LOC_DATA, 0x2A),
+      "var pr 2 data 0x002C 29 array = {" + Pair(0x2C) + ", " + Pair(0x35) + "}",
+      "var fl 2 data 0x003E 11 float = 1.5",
+      "var iv 5 idata 0x0059 6 int = " + Signed(LOC_IDATA, 0x59, 2),
+      "var calls 2 data 0x004C 6 int = " + Signed(LOC_DATA, 0x4C, 2),
+      "var cb 13 code 0x0233 32 struct = {a=0x1, b=0x2, c=0x3}",
+  };
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--mode", "emu", "--virtual-emulator"}}) {
+    SCOPED_TRACE(mode.empty() ? "in simulation" : "on the emulator");
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--commands",
+                             "run-to 58; print st; print xs; print arr; print big; print word; print letter; "
+                             "print small; print p; print gp; print xl; print uu; print bf; print pr; print fl; "
+                             "print iv; print calls; print cb",
+                             folderOf + "types.omf"});
+    const ToolRun run = Debug(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    ASSERT_NE(run.out.find("stop 0x0183 types.c:58 main"), std::string::npos) << run.out;
+    const std::vector<std::string> vars = Lines(run.out, "var ");
+    for (const std::string& line : expected)
+      EXPECT_NE(std::find(vars.begin(), vars.end(), line), vars.end()) << line << "\n" << run.out;
+  }
 }
 
 TEST(PathwiseDebugSession, OneHexDigitAddressesReadAsTwo) {

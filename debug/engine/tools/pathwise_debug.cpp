@@ -196,9 +196,15 @@ class Session {
   std::string ValueText(const Info_Union& symbol, char bit);
   // A scalar at `where`, "-" when it cannot be read.
   std::string ScalarText(const TTypeElement& type, AddressInfo where);
-  // An array of scalars, every element, in braces a dimension
+  // A value of any type at `where`: a scalar as ScalarText, an array as
+  // ArrayText, a struct or union its members "{head=0x7, count=0x2A (42)}";
+  // past kLevelsShown levels of arrays and structs "{...}". "-" when a
+  // part cannot be read.
+  std::string TypedText(const TTypeElement& type, AddressInfo where, int level);
+  // An array, every element, in braces a dimension
   // ("{{0x1, 0x2}, {0x3, 0x4}}"); "-" when an element cannot be read.
-  std::string ArrayText(const TTypeElement& array, AddressInfo where);
+  std::string ArrayText(const TTypeElement& array, AddressInfo where, int level);
+  std::string StructText(const TTypeElement& type, AddressInfo where, int level);
   std::string BitText(const Info_Union& symbol, char bit);
 
   void Modules();
@@ -614,7 +620,37 @@ std::string Session::ValueText(const Info_Union& found, char bit) {
     return BitText(found, bit);
   if (type == nullptr || debug_.GetTypeTablePtr() == nullptr) return "-";
   const AddressInfo where{found.symbol.address, found.symbol.space};
-  return code == T_ARRAY ? ArrayText(*type, where) : ScalarText(*type, where);
+  return TypedText(*type, where, 0);
+}
+
+// Array and struct levels printed in full; below them "{...}".
+constexpr int kLevelsShown = 4;
+
+std::string Session::TypedText(const TTypeElement& type, AddressInfo where, int level) {
+  const TTypeElement* own = &type;
+  for (int depth = 0; depth < kLevelsShown && own->Base() != nullptr && own->code != T_BITFIELD; ++depth)
+    own = own->Base();  // a typedef or space qualifier names its base
+  const int code = static_cast<int>(own->code);
+  if (code != T_ARRAY && code != T_STRUCT && code != T_UNION) return ScalarText(type, where);
+  if (level >= kLevelsShown) return "{...}";
+  return code == T_ARRAY ? ArrayText(*own, where, level) : StructText(*own, where, level);
+}
+
+std::string Session::StructText(const TTypeElement& type, AddressInfo where, int level) {
+  const StructForm& form = type.payload.structure;
+  std::string out = "{";
+  unsigned n = 0;
+  for (const MemberNode* member = form.members; member != nullptr && n < form.memberCount; member = member->next, ++n) {
+    if (member->type.type == nullptr) return "-";
+    if (n != 0) out += ", ";
+    out += member->name;
+    out += "=";
+    const AddressInfo at{where.address + static_cast<uint32_t>(member->offset), where.space};
+    const std::string value = TypedText(*member->type.type, at, level + 1);
+    if (value == "-") return "-";
+    out += value;
+  }
+  return out + "}";
 }
 
 std::string Session::ScalarText(const TTypeElement& type, AddressInfo where) {
@@ -646,10 +682,10 @@ std::string Session::ScalarText(const TTypeElement& type, AddressInfo where) {
   return "-";
 }
 
-std::string Session::ArrayText(const TTypeElement& array, AddressInfo where) {
+std::string Session::ArrayText(const TTypeElement& array, AddressInfo where, int level) {
   const ArrayForm& form = array.payload.array;
   const TTypeElement* element = form.element.type;
-  if (element == nullptr || element->IsSimpleType() == 0 || element->TypeLen() == 0) return "-";
+  if (element == nullptr || element->TypeLen() == 0) return "-";
   // The element count of a block at each level: blocks[k] elements make
   // one element of dimension k, blocks[0] the whole array.
   std::vector<uint64_t> blocks;
@@ -664,7 +700,7 @@ std::string Session::ArrayText(const TTypeElement& array, AddressInfo where) {
     for (uint64_t block : blocks)
       if (i % block == 0) out += "{";
     const AddressInfo at{static_cast<uint32_t>(where.address + i * element->TypeLen()), where.space};
-    const std::string value = ScalarText(*element, at);
+    const std::string value = TypedText(*element, at, level + 1);
     if (value == "-") return "-";
     out += value;
     for (uint64_t block : blocks)

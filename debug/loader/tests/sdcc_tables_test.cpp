@@ -4,6 +4,7 @@
 // its 16-bit SFR and its code table, with good, stale, bad and missing
 // listings beside it.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -134,28 +135,33 @@ TEST(SdccListing, MalformedListingsAreRefusedWithTheirLine) {
   }
 }
 
-TEST(SdccDebugFile, SymbolRecordsAndTheTypesOfTheirArrays) {
+TEST(SdccDebugFile, SymbolAndStructRecordsAndTheirTypeTexts) {
   // Lines of a real sdcc debug file: a module record, symbols of every
-  // scope, a linker record, a function, a blank line and a CR line end.
+  // scope, a struct, a linker record, a function, a blank line and a CR
+  // line end.
   const std::string text =
       "M:main\n"
+      "T:Fmain$node[({0}S:S$head$0_0$0({1}SC:U),Z,0,0)({1}S:S$next$0_0$0({3}DG,STnode:S),Z,0,0)]\n"
       "S:G$steps$0_0$0({4}DA4d,SC:U),D,0,0\n"
       "S:Fmain$seen$0_0$0({1}SB0$1:U),H,0,0\r\n"
       "\n"
-      "S:Lmain.main$grid$1_0$3({6}DA2d,DA3d,SC:S),D,0,0\n"
+      "M:work\n"
+      "S:Lwork.work$grid$1_0$3({6}DA2d,DA3d,SC:S),D,0,0\n"
       "F:G$main$0_0$0({2}DF,SV:S),C,0,0,0,0,0\n"
       "L:G$steps$0_0$0:AB\n";
   std::vector<CdbSymbol> symbols;
+  std::vector<CdbStruct> structs;
   std::string error;
-  ASSERT_TRUE(ReadSdccDebugFile(text, symbols, error)) << error;
+  ASSERT_TRUE(ReadSdccDebugFile(text, symbols, structs, error)) << error;
   ASSERT_EQ(symbols.size(), 3u);
   const struct {
     char scope;
     const char *owner, *name, *type;
     char space;
-  } expected[] = {{'G', "", "steps", "{4}DA4d,SC:U", 'D'},
-                  {'F', "main", "seen", "{1}SB0$1:U", 'H'},
-                  {'L', "main.main", "grid", "{6}DA2d,DA3d,SC:S", 'D'}};
+    const char* module;
+  } expected[] = {{'G', "", "steps", "{4}DA4d,SC:U", 'D', "main"},
+                  {'F', "main", "seen", "{1}SB0$1:U", 'H', "main"},
+                  {'L', "work.work", "grid", "{6}DA2d,DA3d,SC:S", 'D', "work"}};
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(symbols[i].scope, expected[i].scope);
@@ -163,42 +169,68 @@ TEST(SdccDebugFile, SymbolRecordsAndTheTypesOfTheirArrays) {
     EXPECT_EQ(symbols[i].name, expected[i].name);
     EXPECT_EQ(symbols[i].type, expected[i].type);
     EXPECT_EQ(symbols[i].space, expected[i].space);
+    EXPECT_EQ(symbols[i].module, expected[i].module);
   }
+  ASSERT_EQ(structs.size(), 1u);
+  EXPECT_EQ(structs[0].module, "main");
+  EXPECT_EQ(structs[0].tag, "node");
+  ASSERT_EQ(structs[0].members.size(), 2u);
+  EXPECT_EQ(structs[0].members[1].offset, 1u);
+  EXPECT_EQ(structs[0].members[1].name, "next");
+  EXPECT_EQ(structs[0].members[1].type, "{3}DG,STnode:S");
 
+  using D = std::vector<CdbDeclarator>;
   struct Shape {
     const char* type;
-    bool array;
-    std::vector<uint16_t> dimensions;
-    unsigned elementSize;
-    bool isSigned;
+    bool parses;
+    uint32_t size = 0;
+    D declarators = {};
+    char base = 0;
+    bool isSigned = false;
+    const char* tag = "";
   } shapes[] = {
-      {"{4}DA4d,SC:U", true, {4}, 1, false},
-      {"{6}DA2d,DA3d,SC:S", true, {2, 3}, 1, true},
-      {"{6}DA3d,SI:U", true, {3}, 2, false},
-      {"{4}DA2d,SS:S", true, {2}, 2, true},
-      {"{8}DA2d,SL:S", true, {2}, 4, true},
-      {"{5}DA4d,SC:U", false, {}, 0, false},          // the size disagrees
-      {"{6}DA3d,DC,DF,SV:S", false, {}, 0, false},    // code pointers
-      {"{8}DA2d,SF:S", false, {}, 0, false},          // floats
-      {"{6}DA2d,STpoint:S", false, {}, 0, false},     // structs
-      {"{1}SC:U", false, {}, 0, false},               // no array
-      {"{0}DA0d,SC:U", false, {}, 0, false},          // no elements
-      {"{4}DA4,SC:U", false, {}, 0, false},           // a dimension that does not end
-      {"{99999}DA99999d,SC:U", false, {}, 0, false},  // past 64 KB
-      {"{16}DA2d,DA2d,DA2d,DA2d,DA1d,SC:U", false, {}, 0, false},  // five dimensions
-      // 2^63 + 817 elements of 2 bytes: the size wraps to 1634 in 64 bits
-      {"{1634}DA49633d,DA62515d,DA53565d,DA55495d,SI:U", false, {}, 0, false},
-      {"", false, {}, 0, false},
+      {"{4}DA4d,SC:U", true, 4, {{'A', 4}}, 'C', false, ""},
+      {"{6}DA2d,DA3d,SC:S", true, 6, {{'A', 2}, {'A', 3}}, 'C', true, ""},
+      {"{8}DA2d,SL:S", true, 8, {{'A', 2}}, 'L', true, ""},
+      {"{2}DC,DF,SV:S", true, 2, {{'C', 0}, {'F', 0}}, 'V', true, ""},
+      {"{3}DG,DG,SC:U", true, 3, {{'G', 0}, {'G', 0}}, 'C', false, ""},
+      {"{1}DD,STnode:S", true, 1, {{'D', 0}}, 'T', true, "node"},
+      {"{18}DA2d,STpair:S", true, 18, {{'A', 2}}, 'T', true, "pair"},
+      {"{4}SF:S", true, 4, {}, 'F', true, ""},
+      {"{2}DX,SI:U", true, 2, {{'X', 0}}, 'I', false, ""},
+      {"{1}SX:U", true, 1, {}, 'X', false, ""},
+      {"{0}DA0d,SC:U", false},           // no elements
+      {"{4}DA4,SC:U", false},            // a dimension that does not end
+      {"{99999}DA99999d,SC:U", false},   // past 64 KB
+      {"{2}DQ,SC:U", false},             // no declarator of sdcc's
+      {"{1}SC", false},                  // no sign
+      {"{1}SQ:U", false},                // no specifier of sdcc's
+      {"{1}SCX:U", false},               // more after the letter
+      {"{1}ST:S", false},                // a struct without its tag
+      {"{1}SB9$:U", false},              // a bit field without its width
+      {"{4}DA4d,", false},               // no specifier
+      {"", false},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.type);
-    CdbIntegerArray array;
-    ASSERT_EQ(IntegerArrayOf(shape.type, array), shape.array);
-    if (!shape.array) continue;
-    EXPECT_EQ(array.dimensions, shape.dimensions);
-    EXPECT_EQ(array.elementSize, shape.elementSize);
-    EXPECT_EQ(array.isSigned, shape.isSigned);
+    CdbType type;
+    ASSERT_EQ(ParseCdbType(shape.type, type), shape.parses);
+    if (!shape.parses) continue;
+    EXPECT_EQ(type.size, shape.size);
+    ASSERT_EQ(type.declarators.size(), shape.declarators.size());
+    for (std::size_t i = 0; i < type.declarators.size(); ++i) {
+      EXPECT_EQ(type.declarators[i].kind, shape.declarators[i].kind);
+      EXPECT_EQ(type.declarators[i].count, shape.declarators[i].count);
+    }
+    EXPECT_EQ(type.base, shape.base);
+    EXPECT_EQ(type.isSigned, shape.isSigned);
+    EXPECT_EQ(type.tag, shape.tag);
   }
+  CdbType field;
+  ASSERT_TRUE(ParseCdbType("{1}SB3$5:U", field));
+  EXPECT_EQ(field.base, 'B');
+  EXPECT_EQ(field.bitOffset, 3);
+  EXPECT_EQ(field.bitWidth, 5);
 }
 
 TEST(SdccDebugFile, LinesOutOfTheFormAreRefusedWithTheirLine) {
@@ -220,12 +252,21 @@ TEST(SdccDebugFile, LinesOutOfTheFormAreRefusedWithTheirLine) {
       {"no space", "S:G$a$0_0$0({1}SC:U)\n", "line 1: a symbol record out of its form"},
       {"a name too long", "S:G$" + std::string(300, 'n') + "$0_0$0({1}SC:U),E,0,0\n",
        "line 1: a symbol record out of its form"},
+      {"a module without its name", "M:\n", "line 1: a module record out of its form"},
+      {"a struct of no module", "T:G$node[({0}S:S$a$0_0$0({1}SC:U),Z,0,0)]\n", "line 1: a type record out of its form"},
+      {"a struct without members", "T:Fmain$node[]\n", "line 1: a type record out of its form"},
+      {"a member that does not end", "T:Fmain$node[({0}S:S$a$0_0$0({1}SC:U]\n", "line 1: a type record out of its form"},
+      {"a member without its offset", "T:Fmain$node[(S:S$a$0_0$0({1}SC:U),Z,0,0)]\n",
+       "line 1: a type record out of its form"},
+      {"a struct that does not end", "T:Fmain$node[({0}S:S$a$0_0$0({1}SC:U),Z,0,0)\n",
+       "line 1: a type record out of its form"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<CdbSymbol> symbols;
+    std::vector<CdbStruct> structs;
     std::string error;
-    EXPECT_FALSE(ReadSdccDebugFile(c.text, symbols, error));
+    EXPECT_FALSE(ReadSdccDebugFile(c.text, symbols, structs, error));
     EXPECT_EQ(error, c.error);
   }
 }
@@ -392,6 +433,64 @@ TEST_F(SdccProgram, CodeTablesTakeTheirArrayTypesFromTheDebugFile) {
     ASSERT_EQ(loader->LoadNotes().size(), c.note == nullptr ? 0u : 1u);
     if (c.note != nullptr) {
       EXPECT_EQ(loader->LoadNotes()[0], c.note);
+    }
+  }
+}
+
+// The variables of types.c take the types of types.cdb: integers, floats,
+// pointers of each space, arrays, structs and unions (members typed, bit
+// fields among them), in internal, external and code memory and static in
+// a function; what the debug file cannot type stays a byte.
+TEST_F(SdccProgram, VariablesTakeTheirTypesFromTheDebugFile) {
+  const struct {
+    const char* what;
+    const char* from;  // replaced in types.cdb by `to`; none when null
+    const char* to;
+    std::map<std::string, std::string> types;
+  } cases[] = {
+      {"the linker's debug file", nullptr, nullptr,
+       {{"/st", "2 0x8 Struct node"},
+        {"/xs", "7 0x1 Struct node"},
+        {"/arr", "2 0x12 int [4]"},
+        {"/big", "2 0x1A long"},
+        {"/word", "2 0x1E unsigned int"},
+        {"/letter", "2 0x20 unsigned char"},
+        {"/small", "2 0x21 char"},
+        {"/p", "2 0x22 Struct node*"},
+        {"/gp", "2 0x23 unsigned char*"},
+        {"/xl", "7 0xB long [2]"},
+        {"/uu", "2 0x26 Union word4"},
+        {"/bf", "2 0x2A Struct bits"},
+        {"/pr", "2 0x2C Struct pair [2]"},
+        {"/fl", "2 0x3E float"},
+        {"/ll", "2 0x42 byte"},  // sdcc writes a long long as "{8}SI:S"
+        {"/fp", "2 0x4A void () *"},
+        {"/iv", "5 0x59 int"},
+        {"/cb", "13 0x233 Struct bits"},
+        {"main/calls", "2 0x4C int"},
+        {"/main", "13 0x62 code label"}}},
+      {"a struct the debug file does not define", "T:Ftypes$node[", "T:Ftypes$other[",
+       {{"/st", "2 0x8 byte"}, {"/p", "2 0x22 byte"}, {"/arr", "2 0x12 int [4]"}}},
+      {"a size that disagrees with the type", "S:G$big$0_0$0({4}SL:S)", "S:G$big$0_0$0({2}SL:S)",
+       {{"/big", "2 0x1A byte"}, {"/word", "2 0x1E unsigned int"}}},
+      {"a member of a type the debug file cannot give keeps its bytes", "S:S$total$0_0$0({4}SL:S)",
+       "S:S$total$0_0$0({4}SQ:S)", {{"/st", "2 0x8 Struct node"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyFixture("sdcctypes", {"types.omf", "types.cdb"});
+    if (c.from != nullptr) {
+      std::string text = ReadFile("types.cdb");
+      const std::size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      WriteFile("types.cdb", text.replace(at, std::strlen(c.from), c.to));
+    }
+    NewLoader();
+    const std::map<std::string, std::string> tables = LoadTables(folder_ + "/types.omf");
+    EXPECT_TRUE(loader->LoadNotes().empty());
+    for (const auto& [name, type] : c.types) {
+      ASSERT_EQ(tables.count(name), 1u) << name;
+      EXPECT_EQ(tables.at(name), type) << name;
     }
   }
 }

@@ -91,6 +91,14 @@ std::vector<std::map<QString, QStringList>> StopsOf(const std::vector<Bar>& bars
 
 unsigned Number(const QString& text, bool* ok = nullptr) { return text.trimmed().toUInt(ok, 0); }
 
+// The first number of a value text: the hex of "0xFFFE (-2)", the first
+// element of "{0x1, 0x2}".
+unsigned FirstNumber(const QString& text) {
+  QString first = text.trimmed();
+  while (first.startsWith('{')) first.remove(0, 1);
+  return Number(first.section(QRegularExpression("[ ,}]"), 0, 0));
+}
+
 // What pathwise-debug printed at one stop.
 struct PeerStop {
   unsigned pc = 0;
@@ -377,19 +385,22 @@ class DebugPeersFrameTest : public QObject {
       // Watch 1: a global int, an array element, a local of main.
       const QStringList watch = rows.at("Watch 1");
       QCOMPARE(watch.size(), 3);
-      QCOMPARE(watch[0], "total\t" + t.values.at("total"));
+      QCOMPARE(watch[0].section('\t', 0, 0), QString("total"));
+      QCOMPARE(FirstNumber(watch[0].section('\t', 1)), FirstNumber(t.values.at("total")));
       if (!timed('D', samplesAt + 2)) {
         const unsigned element = static_cast<unsigned>(m.iram[samplesAt + 2]);
         QCOMPARE(Number(watch[1].section('\t', 1)), t.data.at(samplesAt + 2));
         QCOMPARE(Number(watch[1].section('\t', 1)), element);
       }
-      if (inMain) QCOMPARE(watch[2], "i\t" + t.values.at("i"));
+      if (inMain) QCOMPARE(FirstNumber(watch[2].section('\t', 1)), FirstNumber(t.values.at("i")));
       else QVERIFY2(watch[2].startsWith("i\t<no symbol") && t.values.at("i") == "none", qPrintable(at + watch[2]));
 
       // Variables, Global: the program's globals first, then the chip's SFRs and bits.
       const QStringList global = rows.at("Global");
       QVERIFY(global.size() > 3);
-      QCOMPARE(global.mid(0, 3).join(',').remove(QRegularExpression("\t[^,]*")), QString("total,samples,ticks"));
+      QStringList firstNames;
+      for (const QString& row : global.mid(0, 3)) firstNames << row.section('\t', 0, 0);
+      QCOMPARE(firstNames, (QStringList{"total", "samples", "ticks"}));
       for (const QString& row : global) {
         const QString name = row.section('\t', 0, 0), value = row.section('\t', 1);
         QVERIFY2(t.values.count(name) == 1, qPrintable(at + row));
@@ -402,9 +413,10 @@ class DebugPeersFrameTest : public QObject {
         const bool isBit = std::any_of(std::begin(kBits), std::end(kBits), [&](const BitName& b) { return name == b.name; }) ||
                            QRegularExpression("^P\\d_\\d$").match(name).hasMatch();
         if (timed(name == "ticks" || name == "samples" ? 'D' : 'P', isBit ? (address & 0xF8) : address)) continue;
-        QVERIFY2(Number(value) == Number(peer), qPrintable(at + row + " against pathwise-debug " + peer));
+        QVERIFY2(FirstNumber(value) == FirstNumber(peer), qPrintable(at + row + " against pathwise-debug " + peer));
+        // The value's (or first element's) low byte is the one at its address.
         const int s51Value = isBit ? m.Bit(address) : address < 0x80 ? m.iram[address] : m.sfr[address];
-        QVERIFY2(sameAsS51(address, isBit, Number(value), s51Value), qPrintable(at + row + " against s51"));
+        QVERIFY2(sameAsS51(address, isBit, FirstNumber(value) & 0xFF, s51Value), qPrintable(at + row + " against s51"));
       }
       for (const BitName& b : kBits)  // the bit names stand where the chip header puts them
         if (t.addresses.count(b.name)) QCOMPARE(t.addresses.at(b.name), b.sfr + b.bit);
@@ -414,7 +426,7 @@ class DebugPeersFrameTest : public QObject {
       QCOMPARE(local.size(), t.locals.size());
       for (int r = 0; r < local.size(); ++r) {
         QCOMPARE(local[r].section('\t', 0, 0), t.locals[r]);
-        QCOMPARE(Number(local[r].section(' ', -1)), Number(t.values.at(t.locals[r])));
+        QCOMPARE(FirstNumber(local[r].section('\t', 1).section(' ', 1)), FirstNumber(t.values.at(t.locals[r])));
       }
 
       // Stack: the bytes from SP down to the base above R7 of bank 0.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "ide/debugger/WatchBars.h"
@@ -116,6 +117,47 @@ TEST(WatchBar, CommandsAndRefreshWorkOnTheActiveTab) {
   bar.OnDeleteAllWatches();
   EXPECT_EQ(bar.List(0).RowCount(), 0);
   EXPECT_EQ(bar.List(2).RowCount(), 1);
+}
+
+// An sdcc program's variables of every type (types.c of the loader's
+// fixtures, at its last line): the Watch window and the Variables window
+// show structs, arrays, longs and what pointers point to whole, as the
+// program's debug file types them.
+TEST(WatchBar, SdccStructsArraysAndPointersShowWhole) {
+  WatchSession session;
+  ASSERT_TRUE(session.Start(SourceDir() + "debug/loader/tests/fixtures/sdcctypes/types.omf"));
+  ASSERT_TRUE(session.RunToLine("types", 58));
+  const char* const node = "{head=0x7, count=0xFED4 (-300), total=0x186A0, name={0x61 'a', 0x62 'b', 0x0}}";
+  const struct {
+    const char* watch;
+    const char* value;
+  } watches[] = {
+      {"st", node},
+      {"st.head", "0x7"},
+      {"arr[2]", "0x7CF"},
+      {"p->count", "0xFED4 (-300)"},
+      {"*gp", "0x61 'a'"},
+      {"xl", "{0x7, 0xFFFFFFF9 (-7)}"},
+      {"pr[0].next->f.b", "0x1E"},
+  };
+  CWatchBar bar;
+  for (const auto& w : watches) bar.AddWatch(w.watch);
+  bar.RefreshValues();
+  ASSERT_EQ(bar.List(0).RowCount(), static_cast<int>(std::size(watches)));
+  for (int row = 0; row < bar.List(0).RowCount(); ++row) {
+    EXPECT_EQ(bar.List(0).CellText(row, 0), watches[row].watch);
+    EXPECT_EQ(bar.List(0).CellText(row, 1), watches[row].value);
+  }
+
+  ide::CDebuggerSymbols symbols(session.debug);
+  CVariablesBar variables;
+  variables.RefreshSymbols(&symbols);
+  std::map<std::string, std::string> shown;
+  for (int row = 0; row < variables.global.RowCount(); ++row)
+    shown[variables.global.CellText(row, 0)] = variables.global.CellText(row, 1);
+  EXPECT_EQ(shown["st"], node);
+  EXPECT_EQ(shown["big"], "0xFFFE1DC0 (-123456)");
+  EXPECT_EQ(shown["uu"], "{b={0x44 'D', 0x33 '3', 0x22 '\"', 0x11}, l=0x11223344}");
 }
 
 std::string ReadAll(const std::string& path) {

@@ -33,6 +33,13 @@ struct PeerMemory {
       default: return -1;
     }
   }
+  // The value of `size` bytes at `address`, stored low byte first (sdcc's
+  // order).
+  uint32_t LowFirst(int space, unsigned address, unsigned size) const {
+    uint32_t value = 0;
+    for (unsigned i = size; i-- > 0;) value = value << 8 | static_cast<uint32_t>(Byte(space, address + i));
+    return value;
+  }
   int Bit(unsigned bitAddress) const {
     const int byte = bitAddress < 0x80 ? iram[0x20 + bitAddress / 8] : sfr[bitAddress & 0xF8];
     return byte < 0 ? -1 : byte >> (bitAddress & 7) & 1;

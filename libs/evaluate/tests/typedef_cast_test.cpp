@@ -83,7 +83,7 @@ struct TypedefProgram {
     AddTypedef(table, "PBYTE", pbyte);
     AddTypedef(table, "COUNT", word);  // a typedef of a typedef
   }
-  // The address of a symbol (sdcc's symbols are untyped bytes).
+  // The address of a symbol.
   unsigned AddressOf(const std::string& name) {
     const WatchText at = Watch("&" + name);
     const std::size_t x = at.text.find("0x");
@@ -100,7 +100,10 @@ TEST(TypedefCasts, WithoutTheProgramsTypedefsTheNamesAreNoTypes) {
     EXPECT_EQ(v.text.front(), '<') << text << ": " << v.text;
     EXPECT_NE(v.result, 0) << text;
   }
-  EXPECT_EQ(Watch("(unsigned int)b").text, Watch("b").text);
+  // b is an unsigned char (the program's debug file types it): the cast
+  // drops its character.
+  EXPECT_EQ(Watch("b").text, "0x56 'V'");
+  EXPECT_EQ(Watch("(unsigned int)b").text, "0x56");
 }
 
 TEST(TypedefCasts, ValuesAgreeWithS51sBytesAtMain) {
@@ -136,9 +139,10 @@ TEST(TypedefCasts, ValuesAgreeWithS51sBytesAtMain) {
       {"*(PBYTE)&b", CharText(m.Byte(LOC_DATA, b))},
       {"((PBYTE)&w)[1]", CharText(m.Byte(LOC_XDATA, w + 1))},  // keeps w's space
       {"*((PBYTE)&b + 0)", CharText(m.Byte(LOC_DATA, b))},
-      // sdcc's symbols are untyped bytes: s reads 0xFD, a signed char
-      // cast first makes it -3, which a WORD holds as 0xFFFD.
-      {"(WORD)s", Hex(m.Byte(LOC_DATA, s))},
+      // s is a signed char (the debug file types it): -3, which a WORD
+      // holds as 0xFFFD; as an unsigned char first it is 0xFD.
+      {"(WORD)s", "0xFFFD"},
+      {"(WORD)(unsigned char)s", Hex(m.Byte(LOC_DATA, s))},
       {"(WORD)(signed char)s", "0xFFFD"},
       {"(BYTE)l", CharText(m.Byte(LOC_XDATA, l))},
       {"(WORD)-1", "0xFFFF"},
