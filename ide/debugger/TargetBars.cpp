@@ -159,7 +159,11 @@ void CTargetBar::RefreshValues(IRegisterSource* registers, IPrompt* prompt) {
   if (registers == nullptr) return;
   ReadPass pass{prompt};
   for (CCategoryList& list : categories) {
-    if (registers->FindPurReg(list.Mask()) != EC_OK) continue;  // no registers in this category
+    // No registers in this category (another chip's rows go).
+    if (registers->FindPurReg(list.Mask()) != EC_OK) {
+      list.DeleteAllRows();
+      continue;
+    }
     if (!RefreshCategoryRows(list, *registers, pass)) return;
   }
 }

@@ -594,6 +594,89 @@ class DebugWindowsFrameTest : public QObject {
     QVERIFY(ide.Run(34108));
   }
 
+  // The target windows follow the session's chip: a second session on a
+  // chip with other register categories (the 8052's timer 2) shows that
+  // chip's categories and registers, in both forms, and so does a chip
+  // chosen in Debug > Chip... during a session; none of the first chip's
+  // stay behind.
+  void TargetWindowsFollowTheChipOfEachSession() {
+    Session session;
+    Ide& ide = session.ide;
+    QVERIFY(ide.ok);
+    // The rows each bar of the frame shows, by the bar's title.
+    const auto Shown = [&ide] {
+      std::map<QString, QStringList> shown;
+      for (CDebugBar* bar : ide.frame()->findChildren<CDebugBar*>()) {
+        if (bar->isHidden()) continue;
+        if (auto* one = qobject_cast<CTargetCategoryBarWidget*>(bar->widget()))
+          shown[QString::fromStdString(one->Bar().Title())] = Names(RegisterRows(one->Bar().list));
+        if (auto* tabbed = qobject_cast<CTargetBarWidget*>(bar->widget()))
+          for (const CCategoryList& list : tabbed->Bar().categories)
+            shown["Target/" + QString::fromStdString(list.categoryName)] = Names(RegisterRows(list));
+      }
+      return shown;
+    };
+    // What the device has: each category's registers, by bar title.
+    const auto Expected = [&ide](bool tabbed) {
+      std::map<QString, QStringList> expected;
+      TDebugClass* d = ide.controller().Debugger();
+      for (const TargetCategoryBar& c : TargetCategoryBars(d)) {
+        QStringList names;
+        CDeviceRegisters registers(*d);
+        const unsigned short mask = static_cast<unsigned short>(1u << c.category);
+        for (ERRORCODE e = registers.FindPurReg(mask); e == EC_OK; e = registers.NextPurReg(mask)) {
+          std::string name;
+          LOCATE space = LOC_NONE;
+          uint32_t address = 0;
+          unsigned length = 0;
+          registers.Current(name, space, address, length);
+          names << QString::fromStdString(name);
+        }
+        QString title = QString::fromStdString(c.name).remove('&');
+        expected[tabbed ? "Target/" + QString::fromStdString(c.name) : title] = names;
+      }
+      return expected;
+    };
+    const auto ShowAll = [&ide](bool tabbed) {
+      ide.app->GetDebugOptions()->targetInOneSpace = tabbed;
+      ide.debugger->ArrangeDebugBars();
+      ide.debugger->UpdateDebugMenus();
+      for (CDebugBar* bar : ide.frame()->findChildren<CDebugBar*>()) {
+        const bool one = qobject_cast<CTargetBarWidget*>(bar->widget()) != nullptr;
+        const bool category = qobject_cast<CTargetCategoryBarWidget*>(bar->widget()) != nullptr;
+        if ((one && tabbed) || (category && !tabbed)) bar->show();
+      }
+      ide.controller().RefreshDebugWindows();
+    };
+
+    ide.app->GetDebugOptions()->chip = 0;  // the device's own chip: the 8051
+    QVERIFY(ide.Run(33017));
+    const std::map<QString, QStringList> first = Expected(false);
+    ShowAll(false);
+    QCOMPARE(Shown(), first);
+    QVERIFY(ide.Run(34108));
+
+    ide.app->GetDebugOptions()->chip = 5;  // the 8052
+    QVERIFY(ide.Run(33017));
+    QVERIFY(QString::fromLatin1(ide.controller().Debugger()->ChipName()).contains("52"));
+    const std::map<QString, QStringList> second = Expected(false);
+    QVERIFY(second != first);
+    ShowAll(false);
+    QCOMPARE(Shown(), second);
+    QVERIFY(Picture(ide.frame(), Shot("debug-29-second-chip-target-windows.png")));
+    ShowAll(true);
+    QCOMPARE(Shown(), Expected(true));
+    ShowAll(false);
+
+    // Debug > Chip... during the session: back to a chip without timer 2.
+    QString chosen;
+    QVERIFY(ChooseAnotherChip(ide, QString::fromLatin1(ide.controller().Debugger()->ChipName()), chosen));
+    ShowAll(false);
+    QCOMPARE(Shown(), Expected(false));
+    QVERIFY(Picture(ide.frame(), Shot("debug-30-chosen-chip-target-windows.png")));
+    QVERIFY(ide.Run(34108));
+  }
+
   // The Debug page's options and the chip chosen in Debug > Chip... outlive
   // the IDE: the next run reads them back and its session starts with
   // that chip.

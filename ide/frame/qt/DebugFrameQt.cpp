@@ -486,9 +486,31 @@ void CDebugFrameQt::ArrangeMemoryBars() {
   }
 }
 
+bool CDebugFrameQt::DropTargetBarsOfAnotherChip() {
+  // Bars made for another chip's register categories (an earlier
+  // session's, or before Debug > Chip...) go, their places kept, so that
+  // they are made again for this chip's.
+  TDebugClass* device = controller_.Debugger();
+  if (device == nullptr) return false;
+  std::vector<std::pair<std::string, uint32_t>> categories;
+  for (const TargetCategoryBar& c : TargetCategoryBars(device)) categories.emplace_back(c.name, c.id);
+  if (categories == targetCategories_) return false;
+  targetCategories_ = std::move(categories);
+  if (target_ == nullptr && targetCategory_.empty()) return false;
+  IProfile& profile = app_.Profile();
+  if (target_ != nullptr) target_->SaveDebugState(profile);
+  for (CDebugBar* b : targetCategory_) b->SaveDebugState(profile);
+  delete target_;
+  target_ = nullptr;
+  for (CDebugBar* b : targetCategory_) delete b;
+  targetCategory_.clear();
+  return true;
+}
+
 void CDebugFrameQt::ArrangeTargetBars() {
   IProfile& profile = app_.Profile();
   const CDebugOptions& o = *app_.GetDebugOptions();
+  DropTargetBarsOfAnotherChip();
   if (o.targetInOneSpace) {
     for (CDebugBar* b : targetCategory_) {
       b->SaveDebugState(profile);
@@ -504,7 +526,7 @@ void CDebugFrameQt::ArrangeTargetBars() {
     target_->SaveDebugState(profile);
     target_->hide();
   }
-  if (!targetCategory_.empty()) return;  // made with the first session's categories
+  if (!targetCategory_.empty()) return;  // made for this chip's categories
   // Docked at the right, one below the other: floated, they would stand
   // over the source and over each other.
   for (const TargetCategoryBar& c : TargetCategoryBars(controller_.Debugger()))
@@ -516,6 +538,7 @@ void CDebugFrameQt::DestroyDebugBars() {
   fixed_.clear();
   memorySpace_.clear();
   targetCategory_.clear();
+  targetCategories_.clear();
   memory_ = target_ = nullptr;
 }
 
@@ -841,6 +864,22 @@ void CDebugFrameQt::OnChip() {
         cpu->setWindowTitle(QString::fromStdString(cpu->Document().GetTitle()));
       }
     if (QMdiSubWindow* sub = frame_.MdiArea()->activeSubWindow()) sub->repaint();
+    // The chip's register categories: the target bars are made again for
+    // them where they differ, in the places and states the old ones had.
+    if (DropTargetBarsOfAnotherChip()) {
+      ArrangeTargetBars();
+      IProfile& profile = app_.Profile();
+      const CDebugOptions& o = *app_.GetDebugOptions();
+      if (target_ != nullptr) {
+        target_->LoadDebugState(profile);
+        if (!o.targetInOneSpace) target_->hide();
+      }
+      for (CDebugBar* b : targetCategory_) {
+        b->LoadDebugState(profile);
+        if (o.targetInOneSpace) b->hide();
+      }
+    }
+    UpdateDebugMenus();
     // The chip's reset: the panes, the windows and the PC's place show it.
     controller_.RefreshDebugWindows();
     ShowPCInViews();

@@ -124,6 +124,10 @@ class CDebugFrameQt : public QObject,
   CDebugBar* MakeBar(const std::string& title, uint32_t id, DebugWindowKind kind, BarSide side, int w, int h);
   void ArrangeMemoryBars();
   void ArrangeTargetBars();
+  // Deletes the target bars when they were made for other register
+  // categories than the session's chip has (their states saved first);
+  // true when it deleted some.
+  bool DropTargetBarsOfAnotherChip();
   void SaveFrameLayout(const char* section);
   // The visible bars docked at the bottom get even widths.
   void ShareBottomRow();
@@ -197,6 +201,9 @@ class CDebugFrameQt : public QObject,
   std::vector<CDebugBar*> fixed_, memorySpace_, targetCategory_;
   CDebugBar* memory_ = nullptr;
   CDebugBar* target_ = nullptr;
+  // The register categories (name and id) the target bars were made for:
+  // a session on a chip with others makes them again.
+  std::vector<std::pair<std::string, uint32_t>> targetCategories_;
   bool workspaceShown_ = true, outputShown_ = true;
   std::map<uint32_t, QAction*> categoryActions_;
   std::map<uint32_t, QList<QKeySequence>> savedKeys_;
