@@ -1045,8 +1045,8 @@ TEST_F(EmuRun, AResetOrHaltTheLineSpoiltIsNoDeviceError) {
   EXPECT_EQ(device_->RetPCCounter(), 0x100u);
 }
 
-// An emulator that hangs up, stays busy or goes silent while the program
-// runs: the polls (50 ms apart) end the run with 17 latched, in bounded
+// An emulator that hangs up, stays busy, goes silent or answers garbage
+// while the program runs: the polls (50 ms apart) end the run with 17 latched, in bounded
 // time (busy or silent past an order's time-out, 2.57 s; a silent poll
 // itself lasts two waits of 567 ms, so silence ends the run after about 4.7 s).
 TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
@@ -1057,7 +1057,10 @@ TEST_F(EmuRun, ALinkThatFailsDuringARunEndsItWith17) {
     int boundSeconds;
   } cases[] = {{"hang-up", tarvel::Fault::HangUp, 0, 5},
                {"busy", tarvel::Fault::Busy, 60000, 5},
-               {"silence", tarvel::Fault::Silence, 0, 10}};
+               {"silence", tarvel::Fault::Silence, 0, 10},
+               // every answer changed (a running status 01 reads A4: busy,
+               // powered up again)
+               {"garbage", tarvel::Fault::Garbage, 0, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start();

@@ -210,6 +210,14 @@ TEST(NoisyLine, AnOrderTheHostNeverSentEndsWithSeventeen) {
       // registers were the reset's (A=00 SP=07 DPTR=0000) and the next stop
       // a run from reset, with result 0 (seen at a noise rate of 0.0002).
       {"a reset order a lengthened write left over", &kCrcLoop, "push-out:98:1:2"},
+      // A reset order after the program counter write that puts the target
+      // at the reset trampoline before the first run (the third PC write:
+      // the log-in's, the program's start read back, the trampoline): the
+      // SFRs back at their reset values, the PC at 0. The run then enters
+      // the monitor at its reset jump, not at the trampoline the host wrote,
+      // and its trace shows that. (One after the second PC write is undone
+      // by the writes that follow it: that run equals the clean one.)
+      {"a reset order before the first run", &kCrcLoop, "reset-pc:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -117,7 +117,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"mute-records", Fault::MuteRecords, false, false}, {"lose-status", Fault::LoseStatus, true, true},
       {"cut-config", Fault::CutConfig, true, true}, {"status-halt", Fault::StatusHalt, true, true},
       {"push-out", Fault::PushOut, true, true},
-      {"stall", Fault::Stall, true, true},
+      {"stall", Fault::Stall, true, true},       {"reset-pc", Fault::ResetPc, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -133,7 +133,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       return true;
     };
     std::string arg = text.substr(colon + 1);
-    if (f.kind == Fault::CutConfig) {  // the orders let through first
+    if (f.kind == Fault::CutConfig || f.kind == Fault::ResetPc) {  // the orders let through first
       out.arg = 0;
       return number(arg, out.skip);
     }
@@ -695,6 +695,7 @@ void VirtualEmulator::HandleFirmware() {
       if (length == 3 && p[0] == 0x03) {
         target_->SimWritePCCounter(static_cast<uint16_t>((p[1] << 8) | p[2]));
         ++pcWrites_;
+        if (TakeTurn(Fault::ResetPc, 0, "reset after a pc write")) target_->ResetChip();
       }
       else if (length != 1 && length != 3) return Fail(VE_ARGUMENT);
       break;
