@@ -307,6 +307,8 @@ void CpppOutput::writeText(const char* text) {
 
 void CpppOutput::writeText(const std::string& text) { queueText(Step::Text, text.data(), text.size()); }
 
+void CpppOutput::writeText(std::string_view text) { queueText(Step::Text, text.data(), text.size()); }
+
 void CpppOutput::writeRaw(const std::string& text) { queueText(Step::Raw, text.data(), text.size()); }
 
 // A text waits in a slot of the writer's texts while sons are pending.

@@ -36,6 +36,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -117,6 +118,7 @@ class CpppOutput : public CpppTracked {
   // allocation names become "malloc" and "free".
   void writeText(const char* text);
   void writeText(const std::string& text);
+  void writeText(std::string_view text);
   void writeChar(unsigned char byte);
   void writeInt(int32_t value);
   void writeLong(int64_t value);

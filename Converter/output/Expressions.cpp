@@ -649,7 +649,7 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
     out.writeNode(final);
     return;
   }
-  std::string text = final->identifier.text();
+  const char* name = final->identifier.text();
   CpppAst* storage = final->storageClass();
   bool inClass = CpppScope::isClassScope(final->scope);
   // A class's anonymous union is a field too: its holder is named when the
@@ -659,11 +659,15 @@ void CpppAst_SimpleName::cOutputNode(CpppOutput& out) {
   if (!member) {
     if (inClass) out.dataMemberWritten = false;
     // The target of a store that binds a reference to an address names the
-    // pointer itself, not what it points to.
+    // pointer itself, not what it points to. The name is written from its
+    // record: most names are variables', and a copy of each cost an
+    // allocation.
+    std::string_view text(name);
     bool binding = extrasOrDefaults().nameFlag && text.size() > 3 && text.compare(0, 2, "(*") == 0;
     out.writeText(binding ? text.substr(2, text.size() - 3) : text);
     return;
   }
+  std::string text = name;
   out.dataMemberWritten = true;
   // A reference member's text is "(*name)"; the target of a store that
   // binds it (a constructor's initialisation, a copy) names the pointer.
