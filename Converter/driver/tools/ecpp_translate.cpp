@@ -9,7 +9,8 @@
 // A run that an exception ended prints result 3, as the driver answers it.
 // Tree dumps use stable node ids, so that they can be compared. The last
 // source's tree is left to the system: the program ends by std::_Exit, after
-// the leak check when it runs under the address checker.
+// the leak check when it runs under the address checker (and after writing
+// the counts of a profiling build).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,9 @@
 #endif
 #ifdef ECPP_LEAK_CHECKED
 #include <sanitizer/lsan_interface.h>
+#endif
+#ifdef NORVANE_PROFILE_GENERATE
+extern "C" void __gcov_dump(void);
 #endif
 
 int main(int argc, char** argv) {
@@ -56,6 +60,9 @@ int main(int argc, char** argv) {
   std::fflush(nullptr);
 #ifdef ECPP_LEAK_CHECKED
   __lsan_do_leak_check();
+#endif
+#ifdef NORVANE_PROFILE_GENERATE
+  __gcov_dump();  // std::_Exit skips the exit handlers that write the counts
 #endif
   std::_Exit(result == 0 ? 0 : 1);
 }
