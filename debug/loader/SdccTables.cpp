@@ -14,6 +14,7 @@
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "debug/loader/SdccDebugFile.h"
 #include "debug/loader/SdccLink.h"
@@ -216,12 +217,6 @@ void AddLinkedBits(TTableHolder& holder, TModuleElement& root, const std::filesy
   }
 }
 
-TModuleElement* Procedure(TModuleElement& module, const std::string& name) {
-  for (TModuleElement* child = module.child; child != nullptr; child = child->next)
-    if (child->scopeKind == SK_PROCEDURE && child->name == name) return child;
-  return nullptr;
-}
-
 // Whether a symbol of `space` is where a record of the space letter puts
 // its variable: code for D, the data spaces for E, G (internal RAM), F and
 // P (external RAM). Registers, stacks, bits and SFRs have no variable of
@@ -237,14 +232,39 @@ bool SpaceFits(char letter, LOCATE space) {
   }
 }
 
-// The first symbol of the name in the scope whose space fits the record's
-// and that is still a byte (the OMF file types every variable so).
-TSymbolElement* UntypedSymbol(TModuleElement& scope, const CdbSymbol& record) {
-  for (TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
-    if (symbol->name.view() == record.name && SpaceFits(record.space, symbol->space))
-      return symbol->type != nullptr && symbol->type->TypeCode() == T_BYTE ? symbol : nullptr;
-  return nullptr;
-}
+// The symbols of each scope by name, made on a scope's first use, so that
+// typing a program's variables is linear in their number.
+class ScopeNames {
+ public:
+  // The first symbol of the record's name in the scope whose space fits
+  // the record's, when it is still a byte (the OMF file types every
+  // variable so).
+  TSymbolElement* UntypedSymbol(TModuleElement& scope, const CdbSymbol& record) {
+    auto [slot, fresh] = names_.try_emplace(&scope);
+    if (fresh)
+      for (TSymbolElement* symbol = scope.symbols; symbol != nullptr; symbol = symbol->next)
+        slot->second[std::string(symbol->name.view())].push_back(symbol);
+    auto found = slot->second.find(record.name);
+    if (found == slot->second.end()) return nullptr;
+    for (TSymbolElement* symbol : found->second)
+      if (SpaceFits(record.space, symbol->space))
+        return symbol->type != nullptr && symbol->type->TypeCode() == T_BYTE ? symbol : nullptr;
+    return nullptr;
+  }
+  // The procedure of the name among the module's scopes.
+  TModuleElement* Procedure(TModuleElement& module, const std::string& name) {
+    auto [slot, fresh] = procedures_.try_emplace(&module);
+    if (fresh)
+      for (TModuleElement* child = module.child; child != nullptr; child = child->next)
+        if (child->scopeKind == SK_PROCEDURE) slot->second.emplace(child->name, child);
+    auto found = slot->second.find(name);
+    return found != slot->second.end() ? found->second : nullptr;
+  }
+
+ private:
+  std::unordered_map<const TModuleElement*, std::unordered_map<std::string, std::vector<TSymbolElement*>>> names_;
+  std::unordered_map<const TModuleElement*, std::unordered_map<std::string, TModuleElement*>> procedures_;
+};
 
 // The variables and code tables (global, module-static and function-static
 // ones) take the types the program's debug file gives them: integers,
@@ -267,6 +287,7 @@ void TypeSymbols(TTableHolder& holder, TModuleElement* root, const std::filesyst
     return;
   }
   SdccTypes types(*holder.typeTable, structs);
+  ScopeNames names;
   std::unordered_map<std::string, TModuleElement*> modules;
   for (TModuleElement* module = root->next; module != nullptr; module = module->next)
     if (module->scopeKind == SK_MODULE) modules.emplace(module->name, module);
@@ -280,10 +301,10 @@ void TypeSymbols(TTableHolder& holder, TModuleElement* root, const std::filesyst
       auto found = modules.find(record.owner.substr(0, dot));
       if (found == modules.end() || (record.scope == 'L' && dot == std::string::npos)) continue;
       scope = found->second;
-      if (record.scope == 'L') scope = Procedure(*scope, record.owner.substr(dot + 1));
+      if (record.scope == 'L') scope = names.Procedure(*scope, record.owner.substr(dot + 1));
       if (scope == nullptr) continue;
     }
-    TSymbolElement* symbol = UntypedSymbol(*scope, record);
+    TSymbolElement* symbol = names.UntypedSymbol(*scope, record);
     if (symbol == nullptr) continue;
     // Struct tags are the module's whose records these are.
     if (TTypeElement* type = types.TypeOf(record.module, record.type)) symbol->type = type;
