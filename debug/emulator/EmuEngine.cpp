@@ -155,7 +155,18 @@ unsigned char CEmuEngine::SystemConfig(unsigned char a, unsigned char b, unsigne
   if (!driver_->Connected()) return emulink::LR_CLOSED;
   const unsigned char payload[] = {a, b, c};
   BuildFrame(0x01, payload, 3);
-  return OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
+  const uint64_t discarded = driver_->DiscardedBytes();
+  const uint32_t faults = lineFaults_;
+  const unsigned char result = OrderWithBusyWait(CalculateTimeOut(0, emulink::AccessTimeConst().answerWait));
+  // The order has no answer: one that comes anyway, discarded or read as a
+  // status, answered a byte of a frame the line cut, taken as an order (an
+  // error order 88 takes the firmware's error away before the host asks).
+  // The exchange is spoilt.
+  if (result == emulink::LR_DONE && (driver_->DiscardedBytes() != discarded || lineFaults_ != faults)) {
+    ++lineFaults_;
+    return emulink::LR_INCOMPLETE;
+  }
+  return result;
 }
 
 bool CEmuEngine::BuildWriteFrame(LOCATE space, uint16_t start, uint16_t end, const unsigned char* data) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -142,6 +143,8 @@ void COMDriver::CloseCOMPort() {
 
 bool COMDriver::FlushCOMBuffers() {
   if (!Connected()) return true;
+  int unread = 0;
+  if (ioctl(port_, FIONREAD, &unread) == 0 && unread > 0) discarded_ += static_cast<uint64_t>(unread);
   return portwell::PurgeInputAndDrain(port_, lastError_);
 }
 

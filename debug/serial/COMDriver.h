@@ -58,6 +58,9 @@ class COMDriver {
   virtual char Parity() const;
   virtual unsigned int StopBits() const;
   virtual unsigned int DataBits() const;
+  // Unread bytes the writes have discarded so far: answers that came late,
+  // or that nobody asked for.
+  uint64_t DiscardedBytes() const { return discarded_; }
   // Writes in blocks of 64 bytes after discarding unread input and draining
   // the output of earlier writes (never discarding it); `timeout` is not
   // used (the port's write time-outs apply).
@@ -109,6 +112,7 @@ class COMDriver {
   uint32_t baudRate_ = 9600;
   short portNumber_ = 1;
   std::string lastError_;
+  uint64_t discarded_ = 0;       // unread input the writes discarded
   uint32_t firstByteLimit_ = 0;  // answer limits, ms (0: none)
   uint32_t quietLimit_ = 0;
 };

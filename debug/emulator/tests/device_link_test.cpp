@@ -623,14 +623,20 @@ TEST_F(DeviceTest, OnlyThe8052sTimer2IsStoppedForAWriteOfItsCount) {
 // A code read goes between two configuration orders (the code map). A
 // configuration sets a mapping or a mode, so one the line cut (the
 // firmware's error 0x51) is sent again and the read gives the code; before,
-// the read failed with 17 (a stack walk on a noisy line ended there).
+// the read failed with 17 (a stack walk on a noisy line ended there). The
+// same when a leftover byte 0x88 of the cut frame reads the error at once:
+// its answer, which the host never asked for, spoils the exchange (before,
+// the error was gone when the host asked for the status, and the order was
+// taken as done).
 TEST_F(LoggedIn, AConfigurationOrderTheLineCutIsSentAgain) {
   const std::vector<unsigned char> code = {0x12, 0x01, 0x40};
   emulator_->PokeMemory(1, 0x0130, code);
+  for (const tarvel::Fault fault : {tarvel::Fault::CutConfig, tarvel::Fault::EatError})
   for (uint32_t order : {0u, 1u}) {  // the one before the read, the one after it
-    SCOPED_TRACE(order);
+    SCOPED_TRACE(std::string(fault == tarvel::Fault::CutConfig ? "error read by the host" : "error read by a leftover") +
+                 " " + std::to_string(order));
     emulator_->ClearLog();
-    emulator_->AddFault({tarvel::Fault::CutConfig, 0, emulator_->Frames(), order});
+    emulator_->AddFault({fault, 0, emulator_->Frames(), order});
     std::vector<unsigned char> got(3);
     ASSERT_EQ(device_->ReadBlock(LOC_CODE, 0x0130, 3, got.data(), -1), EC_OK);
     EXPECT_EQ(got, code);

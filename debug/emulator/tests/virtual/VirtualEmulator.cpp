@@ -117,7 +117,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       {"mute-records", Fault::MuteRecords, false, false}, {"lose-status", Fault::LoseStatus, true, true},
       {"cut-config", Fault::CutConfig, true, true}, {"status-halt", Fault::StatusHalt, true, true},
       {"push-out", Fault::PushOut, true, true},
-      {"stall", Fault::Stall, true, true},       {"reset-pc", Fault::ResetPc, true, true},
+      {"stall", Fault::Stall, true, true},       {"reset-pc", Fault::ResetPc, true, true},    {"eat-error", Fault::EatError, true, true},
   };
   std::size_t colon = text.find(':');
   std::string name = text.substr(0, colon);
@@ -133,7 +133,7 @@ bool ParseFault(const std::string& text, FaultSpec& out) {
       return true;
     };
     std::string arg = text.substr(colon + 1);
-    if (f.kind == Fault::CutConfig || f.kind == Fault::ResetPc) {  // the orders let through first
+    if (f.kind == Fault::CutConfig || f.kind == Fault::ResetPc || f.kind == Fault::EatError) {  // the orders let through first
       out.arg = 0;
       return number(arg, out.skip);
     }
@@ -652,6 +652,11 @@ void VirtualEmulator::HandleFirmware() {
     case 0x01:  // configuration a b c; 05 code FF chooses the halt mechanism
       if (length != 3) return Fail(VE_ARGUMENT);
       if (CutsConfig()) return Fail(VE_FRAME_LENGTH);
+      if (TakeTurn(Fault::EatError, 0, "config cut, its error read by a leftover 88")) {
+        Record(HexLine('>', std::vector<unsigned char>{0x88}.data(), 1));
+        Answer({VE_FRAME_LENGTH});
+        return;
+      }
       config_ = p;
       if (p[0] == 0x05 && p[2] == 0xFF) target_->SetHaltMechanism(p[1]);
       break;

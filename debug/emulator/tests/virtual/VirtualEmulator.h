@@ -58,6 +58,9 @@ enum class Fault {
   PushOut,       // a memory write of code (of `space` when set) starting at `faultArg` (the first but
                  // `skip`) arrives with its first data byte doubled, once: the frame ends a byte
                  // early, and its last byte is taken as the next request
+  EatError,      // the configuration order (01) after `skip` of them (from the fault's start) is refused
+                 // with the error 0x51, and an error order (88) the host never sent (a leftover byte)
+                 // answers and clears it at once, once
   ResetPc,       // the program counter write (05 03 00 03) after `skip` of them (from the fault's start) is
                  // followed by a reset order (83) the host never sent, once
   Stall,         // while the target runs, the status order after `skip` of them is answered only
@@ -69,7 +72,7 @@ struct FaultSpec {
   Fault kind = Fault::None;
   uint32_t arg = 0;
   uint64_t after = 0;  // the fault holds once this many frames were served (0: at once)
-  uint32_t skip = 0;   // FlipWrite, PushOut, GoFlip, StatusGo, StatusHalt, DropRead, CutConfig, ResetPc, Stall: the
+  uint32_t skip = 0;   // FlipWrite, PushOut, GoFlip, StatusGo, StatusHalt, DropRead, CutConfig, EatError, ResetPc, Stall: the
                        // accesses or orders that would match let through first
   int space = -1;      // MuteRead, DropRead: the wire space id it holds for (-1: every space); FlipWrite,
                        // PushOut (-1: code)
@@ -77,7 +80,7 @@ struct FaultSpec {
 
 // Parses "silence", "partial:K", "mute-read:ADDR[:SPACE]", "flip-write:ADDR[:SPACE[:SKIP]]", "go-flip:N[:SKIP]",
 // "status-go:N[:SKIP]", "drop-read:ADDR[:SPACE[:SKIP]]", "lose-status:N", "cut-config:N",
-// "status-halt:N[:SKIP]", "push-out:ADDR[:SPACE[:SKIP]]", "stall:MS[:SKIP]", "reset-pc:SKIP",
+// "status-halt:N[:SKIP]", "push-out:ADDR[:SPACE[:SKIP]]", "stall:MS[:SKIP]", "reset-pc:SKIP", "eat-error:SKIP",
 // "spoil-record:N", "mute-records", ...; false for
 // an unknown name or argument.
 bool ParseFault(const std::string& text, FaultSpec& out);
