@@ -492,9 +492,11 @@ namespace {
 
 bool isPlainName(CpppAst* node) { return node && std::strcmp(node->kindName, "SimpleName") == 0; }
 
-// The name of the class a declaration's specifiers name, or null: a class
-// name, or the name of a class defined there.
-CpppAst_SimpleName* specifiedClassName(CpppAst* specifiers) {
+// The body context of the class a declaration's specifiers name, or null:
+// a class name, plain or qualified (A::B, ::A::B), or the name of a class
+// defined there. A later part of a qualified name is a member of the class
+// before it.
+CpppDeclContext* specifiedClassContext(CpppAst* specifiers, CpppDeclContext* current) {
   for (int32_t i = 0; i < specifiers->sonCount(); ++i) {
     CpppAst* specifier = specifiers->son(i);
     if (specifier && std::strcmp(specifier->kindName, "ClassBody") == 0 && specifier->sonCount() > 0) {
@@ -502,7 +504,29 @@ CpppAst_SimpleName* specifiedClassName(CpppAst* specifiers) {
       CpppAst* head = definition && definition->sonCount() > 0 ? definition->son(0) : nullptr;
       specifier = head && head->sonCount() > 0 ? head->son(0) : nullptr;
     }
-    if (isPlainName(specifier)) return static_cast<CpppAst_SimpleName*>(specifier);
+    if (!specifier) continue;
+    CpppDeclContext* context = current;
+    bool qualified = false;
+    if (std::strcmp(specifier->kindName, "RootQualName") == 0 && specifier->sonCount() > 0) {
+      context = fileScopeContext();
+      specifier = specifier->son(0);
+    }
+    // Each qualifier leads into the body of the class it names.
+    while (context && std::strcmp(specifier->kindName, "QualName") == 0 && specifier->sonCount() == 2) {
+      CpppAst* qualifier = specifier->son(0);
+      if (!isPlainName(qualifier)) return nullptr;
+      CpppIdentEntry* ident = static_cast<CpppAst_SimpleName*>(qualifier)->identifier.entry();
+      CpppDeclBinding* binding = ident ? context->lookup(ident, true, true) : nullptr;
+      if (binding && qualified && context->kind == 5 && !context->holdsMember(binding)) binding = nullptr;
+      context = binding ? binding->classContext : nullptr;
+      qualified = true;
+      specifier = specifier->son(1);
+    }
+    if (!context || !isPlainName(specifier)) continue;
+    CpppIdentEntry* ident = static_cast<CpppAst_SimpleName*>(specifier)->identifier.entry();
+    CpppDeclBinding* named = ident ? context->lookup(ident, true, true) : nullptr;
+    if (named && qualified && context->kind == 5 && !context->holdsMember(named)) named = nullptr;
+    return named ? named->classContext : nullptr;
   }
   return nullptr;
 }
@@ -513,10 +537,7 @@ void noteTypedefClasses(CpppAst* specifiers, CpppAst* declarators) {
   State& s = state();
   CpppDeclContext* current = s.current;
   if (!current || !current->typedefFlag || !specifiers || !declarators) return;
-  CpppAst_SimpleName* className = specifiedClassName(specifiers);
-  if (!className || !className->identifier.entry()) return;
-  CpppDeclBinding* named = current->lookup(className->identifier.entry(), true, true);
-  CpppDeclContext* classContext = named ? named->classContext : nullptr;
+  CpppDeclContext* classContext = specifiedClassContext(specifiers, current);
   if (!classContext) return;
   for (int32_t i = 0; i < declarators->sonCount(); ++i) {
     CpppAst* declarator = declarators->son(i);
