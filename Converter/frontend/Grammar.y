@@ -11,15 +11,17 @@
    has classified names and inserted marker tokens before the parser sees
    them, so the grammar only checks the shapes the markers announce.
 
-   Conflicts (409 shift/reduce): the 400 of binary_expression are settled by
+   Conflicts (411 shift/reduce): the 400 of binary_expression are settled by
    the eleven precedence levels below; after the type of a new expression
    written without parentheses "*" belongs to the type (NEW_TYPE_END, three
    states, ranked below "*"), so "new Shape *[n]" allocates an array of
    pointers and "new int * 2" is an error, as in C++; a default argument
    meeting "," ends the argument (DEFAULT_ARG_END, two states), so that
-   "void f(int a = 1, int b);" parses; the four left to the default shift
+   "void f(int a = 1, int b);" parses; the six left to the default shift
    are "else" (it attaches to the nearest "if"), "[" after "operator new"
-   and "operator delete", and ")" after "(void". Unreachable states are
+   and "operator delete", ")" after "(void", and "*" and "&" after the type
+   of a conversion function named in an expression (a.operator char *():
+   the type is the longest one, as in C++). Unreachable states are
    kept, so the automaton is the whole LALR(1) one. Every action value is a
    CpppParseValue: .node for tree nodes, .pos for keyword positions. */
 
@@ -80,7 +82,7 @@
 %left '*' '/' '%'
 %left DOTSTAR ARROWSTAR
 
-%expect 4
+%expect 6
 %define lr.keep-unreachable-state true
 %start translation_unit
 
@@ -1072,6 +1074,7 @@ id_expression
 unqualified_id
   : IDENTIFIER
   | operator_function_id
+  | conversion_function_id
   ;
 
 qualified_id

@@ -335,7 +335,11 @@ std::string CpppAst::memberSignatureText(CpppObjectInfo* object, bool withTypePr
 std::string CpppExpressions::writtenName(CpppAst* name) {
   if (std::string_view(name->kindName) == "DestructorName" && name->sonCount() > 0 && name->son(0))
     return std::string("~") + name->son(0)->getIdentifier().text();
-  return name->getIdentifier().text();
+  // A conversion function's name is held as "conversion" and its type.
+  std::string_view text = name->getIdentifier().text();
+  if (std::string_view(name->kindName) == "ConversionName" && text.substr(0, 10) == "conversion")
+    return "operator " + std::string(text.substr(10));
+  return std::string(text);
 }
 
 // ---------------------------------------------------------------- resolution

@@ -62,8 +62,9 @@ TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
   EXPECT_EQ(defaultArgument, 2);
   EXPECT_EQ(other, 0);
 
-  // The four left to the default shift: "else", "[" after "operator new" and
-  // "operator delete", ")" after "(void".
+  // The six left to the default shift: "else", "[" after "operator new" and
+  // "operator delete", ")" after "(void", "*" and "&" after the type of a
+  // conversion function named in an expression.
   std::regex unresolved(R"(\n    (\S+)\s+\[reduce using rule \d+ \(([a-z_]+)\)\])");
   std::multimap<std::string, std::string> shifts;
   for (std::sregex_iterator it(report.begin(), report.end(), unresolved), end; it != end; ++it)
@@ -71,22 +72,24 @@ TEST(GrammarAutomaton, SettlesItsShiftReduceConflictsAsTheGrammarDecides) {
   std::multimap<std::string, std::string> expected = {{"ELSE", "selection_statement"},
                                                       {"'['", "operator_symbol"},
                                                       {"'['", "operator_symbol"},
-                                                      {"')'", "simple_type_specifier"}};
+                                                      {"')'", "simple_type_specifier"},
+                                                      {"'*'", "conversion_declarator_opt"},
+                                                      {"'&'", "conversion_declarator_opt"}};
   EXPECT_EQ(shifts, expected);
-  EXPECT_EQ(byLevels + newTypeEnd + defaultArgument + static_cast<int>(shifts.size()), 409);
+  EXPECT_EQ(byLevels + newTypeEnd + defaultArgument + static_cast<int>(shifts.size()), 411);
 }
 
 using namespace CpppTables;
 
 TEST(GrammarAutomaton, PackedTablesHaveTheSizesOfThisGrammar) {
-  EXPECT_EQ(kRuleCount, 499 + 5);  // the grammar's rules and five of the engine's
+  EXPECT_EQ(kRuleCount, 500 + 5);  // the grammar's rules and five of the engine's
   EXPECT_EQ(kNonterminalCount, 150);
   EXPECT_EQ(kFullStateCount, 413);
   EXPECT_EQ(kDefaultStateCount, 127);
-  EXPECT_EQ(kStateCount - kFullStateCount, 423);  // reduce-only states, one per rule
+  EXPECT_EQ(kStateCount - kFullStateCount, 424);  // reduce-only states, one per rule
   EXPECT_EQ(kStartState, 760);
   EXPECT_EQ(kShiftTableSize, 4234);
-  EXPECT_EQ(kGotoTableSize, 805);
+  EXPECT_EQ(kGotoTableSize, 829);
   // Bison's default reductions: its 52 explicit reductions and the accepting
   // end of input as pairs, plus one closing pair per state that has any.
   EXPECT_EQ(kReductionExceptionsSize, 2 * (52 + 1 + 26));
@@ -102,7 +105,7 @@ TEST(GrammarAutomaton, RulesAreNumberedByActionAndReduceOnlyState) {
   EXPECT_EQ(kReduceOnlyOffset, 350);
   int firstRule = kFullStateCount - kReduceOnlyOffset, lastRule = kStateCount - 1 - kReduceOnlyOffset;
   EXPECT_EQ(firstRule, 63);
-  EXPECT_EQ(lastRule, 485);
+  EXPECT_EQ(lastRule, 486);
   EXPECT_LT(firstRule, kFirstActionlessRule);
   EXPECT_GT(lastRule, kFirstActionlessRule);
   // The start state reduces the empty declaration list, the last rule with
