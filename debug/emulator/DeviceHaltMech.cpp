@@ -175,13 +175,13 @@ bool CTarvelDevice::CanHaltProgram(HaltMechOp op) {
   unsigned char maySet = 0, mayClear = 0;
   // Code that cannot be read says nothing against the mechanism.
   if (!ProgramIeChanges(maySet, mayClear)) return true;
-  // The serial mechanism's set-up sets ES, an exclusive one's EA and its
-  // enable; what the set-up leaves to the program, the program must set.
+  // The reset trampoline of a mechanism on an interrupt vector sets EA and
+  // the interrupt's enable; the serial mechanism's set-up sets ES alone and
+  // leaves EA to the program.
   const unsigned char enable = static_cast<unsigned char>(1u << ((serial ? 0xAC : InfoOf(op).enable) - 0xA8));
   const unsigned char ea = 0x80;
   if ((mayClear & (ea | enable)) != 0) return false;
-  if (EmptyOp(op)) return true;
-  return (maySet & ea) != 0 && (serial || (maySet & enable) != 0);
+  return !serial || (maySet & ea) != 0;
 }
 
 bool CTarvelDevice::ProgramIeChanges(unsigned char& maySet, unsigned char& mayClear) {

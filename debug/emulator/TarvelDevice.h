@@ -585,10 +585,10 @@ class CTarvelDevice : public CTarvelEmu,
   // The vector checks of op alone, nothing written: 0 or a check's result.
   ERRORCODE CheckHaltOp(HaltMechOp op);
   // Whether op's interrupt can halt the loaded program wherever it runs:
-  // the serial and the chained mechanisms leave EA (a chained one its
-  // interrupt's enable too) to the program, so the program's code must set
-  // it; and no mechanism with a vector halts a program whose code may clear
-  // EA or the interrupt's enable again.
+  // the serial mechanism leaves EA to the program, so the program's code
+  // must set it (the others' reset trampoline sets EA and the enable); and
+  // no mechanism with a vector halts a program whose code may clear EA or
+  // the interrupt's enable again.
   bool CanHaltProgram(HaltMechOp op);
   // The IE bits an instruction of the program's flow may set, and those it
   // may clear: SETB, CLR, CPL, JBC or MOV of a bit, or a write of IE (a

@@ -701,21 +701,23 @@ TEST_F(EmuRun, ABreakStopsALoopWithEASet) {
 }
 
 // With no mechanism set, the device takes one that can halt the program:
-// the serial mechanism (and a chained one) leaves EA to the program, so a
-// program whose code never sets it gets another the program leaves free,
-// and a halt order stops its loop. One that sets EA keeps the serial
-// mechanism. Before, the loop without EA kept the serial mechanism, whose
-// interrupt the chip never took: the halt did not stop it.
+// the serial mechanism leaves EA to the program, so a program whose code
+// never sets it gets the first other one the program leaves free (here
+// external interrupt 0 on its own vector, whose set-up sets EA), and one
+// whose code clears EA the one without a vector; a halt order then stops
+// its loop. One that sets EA keeps the serial mechanism. Before, the loop
+// without EA kept the serial mechanism, whose interrupt the chip never
+// took: the halt did not stop it.
 TEST_F(EmuRun, ThePickedHaltMechanismCanHaltTheProgram) {
   struct Case {
     const char* what;
     std::vector<unsigned char> loop;  // at 0x100: ends in SJMP back to its INC 30h
-    bool serial;                      // the serial mechanism is kept
+    int mech;                         // the mechanism picked
   } cases[] = {
-      {"EA never set", {0x05, 0x30, 0x80, 0xFC}, false},                      // INC 30h; SJMP
-      {"EA set by SETB", {0xD2, 0xAF, 0x05, 0x30, 0x80, 0xFC}, true},         // SETB EA; INC 30h; SJMP
-      {"EA set by MOV IE,#90h", {0x75, 0xA8, 0x90, 0x05, 0x30, 0x80, 0xFC}, true},
-      {"IE written without EA", {0x75, 0xA8, 0x10, 0x05, 0x30, 0x80, 0xFC}, false},
+      {"EA never set", {0x05, 0x30, 0x80, 0xFC}, 1},                      // INC 30h; SJMP
+      {"EA set by SETB", {0xD2, 0xAF, 0x05, 0x30, 0x80, 0xFC}, 0},         // SETB EA; INC 30h; SJMP
+      {"EA set by MOV IE,#90h", {0x75, 0xA8, 0x90, 0x05, 0x30, 0x80, 0xFC}, 0},
+      {"EA cleared by MOV IE,#10h", {0x75, 0xA8, 0x10, 0x05, 0x30, 0x80, 0xFC}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -725,11 +727,7 @@ TEST_F(EmuRun, ThePickedHaltMechanismCanHaltTheProgram) {
     Code(0x100, c.loop);
     ASSERT_EQ(device_->Reset(), EC_OK);
     ASSERT_EQ(device_->PrepareGoMode(), EC_OK);
-    EXPECT_EQ(device_->GetHaltMech() == 0, c.serial) << device_->GetHaltMech();
-    const HaltMechOp op = device_->GetHaltMechEnum();
-    EXPECT_FALSE(!c.serial && (op == HM_SERIAL || op == HM_EXT0_CHAINED || op == HM_EXT1_CHAINED ||
-                               op == HM_TIMER0_CHAINED || op == HM_TIMER1_CHAINED))
-        << op;
+    EXPECT_EQ(static_cast<int>(device_->GetHaltMech()), c.mech);
     EXPECT_EQ(GoThenHalt(), EC_OK);
     const uint32_t pc = device_->RetPCCounter();
     EXPECT_TRUE(pc >= 0x100 && pc < 0x100 + c.loop.size()) << std::hex << pc;
