@@ -294,18 +294,15 @@ class CpppAst : public CpppTracked {
   // for them (marks() makes them on first use; a node without them reads
   // zeros). A node's code string lives in a table of its own (Ast.cpp).
   struct Marks {
-    intptr_t firstSpecifier[3] = {0, 0, 0};  // first specifier of a category seen
     CpppAst** place2 = nullptr;              // a second recorded place
     CpppAst** place3 = nullptr;              // a third recorded place
     bool place2Set = false;
     bool place3Set = false;
-    int32_t semWords[2] = {0, 0};
     uint8_t explicitAllowed = 0;             // explicit constructors may be used
     uint8_t calleeMark = 0;                  // callee of a call
     uint8_t addressTaken = 0;                // operand of an address-of expression
     uint8_t referenceBound = 0;              // bound by a reference: a named constant stays its object
     uint8_t constAccess = 0;                 // member access through a const object
-    uint8_t inheritedMark = 0;               // copied to a generated node that takes this place
     uint8_t marker = 0;                      // member-function type maker (message 405)
     int32_t semanticWord = 0;                // kept for the semantic passes; carried over by copies
     int32_t dumpMark = 0;                    // pass of the last text dump that listed the node
