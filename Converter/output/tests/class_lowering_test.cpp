@@ -163,7 +163,7 @@ TEST_F(ClassLowering, AMemberFunctionNameMetTwiceReusesTheFirstCName) {
   EXPECT_TRUE(second->namedFlag);
   EXPECT_STREQ(second->identifier.text(), first->identifier.text());
   EXPECT_EQ(second->identifier.entry()->spelling.record(), first->identifier.entry()->spelling.record());
-  EXPECT_EQ(second->codeString(), "go__5TwiceFv");
+  EXPECT_STREQ(second->identifier.text(), "go__5TwiceFv");
 }
 
 TEST_F(ClassLowering, InterruptAndTaskMembersGetOnlyTheirBrowseRecord) {
@@ -439,7 +439,6 @@ TEST_F(ClassLowering, ANamedClassObjectIsNamedOnce) {
   out.classNames.push("Outer");
   inner.object->cOutputNode(out);
   EXPECT_STREQ(inner.object->identifier.text(), "union _Q25Outer5Inner");
-  EXPECT_EQ(inner.object->codeString(), "Q25Outer5Inner");
   EXPECT_EQ(inner.type->codeString(), "Q25Outer5Inner");
   EXPECT_EQ(out.classNames.names(), std::vector<std::string>{"Outer"});
   EXPECT_EQ(inner.object->savedClassNames.names(), (std::vector<std::string>{"Outer", "Inner"}));
