@@ -77,7 +77,10 @@ void CpppAst_ReturnStmt::semPostAction(CpppSemContext& context) {
   } else if (!outside) {
     context.report(this, formatMessage(268));
   }
-  if (marked(this)) {
+  // The walk has been through the value already; a value with an error
+  // would be walked again as the return variable's initializer and give
+  // its messages twice.
+  if (marked(this) || (hasValue && marked(son(0)))) {
     context.popTemporaries();
     return;
   }
