@@ -603,6 +603,8 @@ int32_t CpppLookahead::skipInitializer(int32_t at, bool parenthesised) {
     if (depth == 0 && !parenthesised && operandEnd &&
         (isSimpleTypeKeyword(c) || isPlainSpecifier(c) || isClassKey(c) || c == TypeName))
       return at;
+    // "operator ," names a function: its comma separates nothing.
+    const bool operatorName = previous == Operator;
     previous = c;
     if (c == '(' || c == '{') {
       ++depth;
@@ -613,7 +615,7 @@ int32_t CpppLookahead::skipInitializer(int32_t at, bool parenthesised) {
       // No initializer holds a ";": one inside brackets ends it unclosed
       // (int x = (1;), and the parser then reports that ";".
       return at;
-    } else if (c == ',' && depth == 0 && !parenthesised) {
+    } else if (c == ',' && depth == 0 && !parenthesised && !operatorName) {
       return at;
     }
   }
