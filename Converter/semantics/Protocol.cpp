@@ -455,24 +455,57 @@ CpppAst* CpppAst_EmptyExpr::semExprResolve(CpppResolveRequest&) {
   return this;
 }
 
+namespace {
+
+// What sizeof cannot measure, as C++ refuses it: a function (no object),
+// void, an array of unknown bound, a bit-field (C refuses the last two);
+// null when the type has a size.
+const char* unmeasured(CpppTypeInfo* type) {
+  if (!type || CpppTypeInfo::isUndefined(type)) return nullptr;
+  if (type->isBitField()) return "a bit-field";
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  if (plain->isBitField()) return "a bit-field";
+  if (plain->isFunction()) return "a function type";
+  if (plain->kind == kTypeVoid) return "a void type";
+  if (plain->isArray() && !plain->isFixedArray()) return "an array of unknown bound";
+  return nullptr;
+}
+
+// The sizeof typed int, or refused (an error of our own: no catalogue
+// message fits) and typed undefined.
+CpppAst* measured(CpppAst* node, CpppTypeInfo* type, CpppResolveRequest& request, bool namesFunction = false) {
+  request.wantFunction = 0;
+  if (const char* what = namesFunction ? "a function type" : unmeasured(type)) {
+    CpppDiagSink sink = request.error();
+    sink << "invalid application of 'sizeof' to " << what << endMessage;
+    cpppState().translationError = true;
+    node->markSemError();
+    return typedUndefined(node);
+  }
+  node->semSetType(CpppTypes::intType);
+  return node;
+}
+
+}  // namespace
+
 CpppAst* CpppAst_Sizeof::semExprResolve(CpppResolveRequest& request) {
   // The operand is not evaluated.
   ++request.context->conditionalOperands;
   CpppTypeInfo* operand = resolveSon(0, request);
   --request.context->conditionalOperands;
   if (sonCount() == 1) addSon(operand);
-  request.wantFunction = 0;
-  semSetType(CpppTypes::intType);
-  return this;
+  // A function's name is typed as the pointer it decays to.
+  std::string_view kind(son(0)->kindName);
+  CpppAst* referred = kind == "SimpleName" || kind == "QualName" ? son(0)->getRefObject() : nullptr;
+  CpppObjectInfo* named = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+  return measured(this, operand, request, named && named->finalSource()->kind == kObjectFunction);
 }
 
 CpppAst* CpppAst_SizeofType::semExprResolve(CpppResolveRequest& request) {
   CpppTypeInfo* type = son(0)->asTypeInfo();
   if (!type) type = son(0)->semTypeId(request.scope, request.outerLookup == 0);
   if (sonCount() == 1) addSon(type);
-  request.wantFunction = 0;
-  semSetType(CpppTypes::intType);
-  return this;
+  return measured(this, type, request);
 }
 
 // The size is the back end's: constant, with no value the translator may use.
