@@ -30,19 +30,32 @@ namespace {
 // built-in form either.
 bool isPointerKind(CpppTypeInfo* type) { return type->isPointerOrArray() || type->isFunction(); }
 
+// Whether a member pointer type points to a member function.
+bool pointsToMemberFunction(CpppTypeInfo* type) {
+  CpppTypeInfo* plain = type->stripRefAndQual();
+  return plain->baseType && plain->baseType->stripRefAndQual()->isFunction();
+}
+
 // A built-in conversion C allows where no ranked conversion exists. No
 // implicit one reaches an enumeration: only its own enumerators and
 // objects convert to it without a cast.
 // A pointer to a member and any other pointer do not convert into each
 // other, not even by a cast: the one is an offset or a method record, the
 // other an address.
+// A pointer to a data member and one to a member function do not either.
 // A cast of a pointer to an integral type takes one of any width, as the
 // 8051 compilers do, but no enumeration, and a function's address (a code
-// address of 16 bits) goes into no char: neither holds it.
+// address of 16 bits) goes into no char: neither holds it. A member
+// pointer (a record in C) converts to no integer, and from none but a
+// null constant.
 bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   if (!isExplicit && to->isEnum()) return false;
   if (from->isArithmetic() && to->isArithmetic()) return true;
-  if (from->isPointerOrArray() && to->isPointerOrArray()) return from->isMemberPointer() == to->isMemberPointer();
+  if (from->isPointerOrArray() && to->isPointerOrArray())
+    return from->isMemberPointer() == to->isMemberPointer() &&
+           (!from->isMemberPointer() || pointsToMemberFunction(from) == pointsToMemberFunction(to));
+  if (to->isMemberPointer()) return isExplicit && from->isIntegral() && from->isNullConstant();
+  if (from->isMemberPointer()) return false;
   if (isExplicit && from->isIntegral() && to->isPointerOrArray()) return true;
   if (isExplicit && from->isPointerOrArray() && to->isIntegral() && !to->isEnum()) {
     bool code = from->isFunctionPointer() && !from->isMemberPointer();
@@ -189,6 +202,14 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
   if (CpppTypeInfo::isUndefined(from)) {
     markSemError();
     return typedUndefined(this);
+  }
+  // A member pointer cast to bool is the test of its record's fields, as
+  // its condition is (C casts no record).
+  if (target == CpppTypes::boolType && from->stripRefAndQual()->isMemberPointer()) {
+    if (CpppAst* test = CpppExpressions::memberPointerIsSet(son(1), request)) {
+      setSon(1, test);
+      from = test->semExprType();
+    }
   }
   // An explicit cast and the functional notation T(x) initialise directly:
   // explicit constructors take part in the choice. An implicit conversion
