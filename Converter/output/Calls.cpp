@@ -565,6 +565,30 @@ void CpppAst_Cast::cOutputNode(CpppOutput& out) {
   writeExplicitCast(out, this);
 }
 
+// C converts a pointer implicitly only where the qualifiers are added to
+// what it points to: one added further in (B ** to B const * const *,
+// which C++ takes) needs the cast in C.
+bool qualifiesBelowFirstLevel(CpppTypeInfo* target, CpppTypeInfo* source) {
+  if (!target || !source || CpppTypeInfo::isUndefined(source)) return false;
+  CpppTypeInfo* to = target->stripRefAndQual();
+  CpppTypeInfo* from = source->stripRefAndQual();
+  if (!to->isPointer() || !from->isPointerOrArray() || to->isMemberPointer() || from->isMemberPointer()) return false;
+  CpppTypeInfo* toPointee = to->baseType;
+  CpppTypeInfo* fromPointee = from->baseType;
+  while (toPointee && fromPointee) {
+    CpppTypeInfo* toLevel = toPointee->stripRefAndQual();
+    CpppTypeInfo* fromLevel = fromPointee->stripRefAndQual();
+    if (!toLevel->isPointer() || !fromLevel->isPointer() || toLevel->isMemberPointer() || fromLevel->isMemberPointer())
+      return false;
+    toPointee = toLevel->baseType;
+    fromPointee = fromLevel->baseType;
+    if (!toPointee || !fromPointee) return false;
+    if (toPointee->isConst() != fromPointee->isConst() || toPointee->isVolatile() != fromPointee->isVolatile())
+      return true;
+  }
+  return false;
+}
+
 // An implicit conversion is C's own: only the parentheses are written. The
 // semantic pass also makes a source's explicit cast into this node (not
 // marked implicit); that one keeps its type, since dropping it changes the
@@ -596,6 +620,8 @@ void CpppAst_BuiltinCast::cOutputNode(CpppOutput& out) {
   if (target && !castWritesNoConversion(target, son(1)->semExprType()) &&
       (isBitOrSfr(target) || target->memoryType() == CpppSpec::memBdata))
     out.writeTemplate("%1", this);
+  else if (qualifiesBelowFirstLevel(target, source))
+    writeExplicitCast(out, this);
   else
     writeParenthesisedOperand(out, this);
 }
