@@ -494,10 +494,19 @@ CpppAst* CpppAst_Sizeof::semExprResolve(CpppResolveRequest& request) {
   CpppTypeInfo* operand = resolveSon(0, request);
   --request.context->conditionalOperands;
   if (sonCount() == 1) addSon(operand);
-  // A function's name is typed as the pointer it decays to.
+  // A function's name is typed as the pointer it decays to; an array
+  // declared without a bound has the one its initializer gives it.
   std::string_view kind(son(0)->kindName);
   CpppAst* referred = kind == "SimpleName" || kind == "QualName" ? son(0)->getRefObject() : nullptr;
   CpppObjectInfo* named = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+  if (named && named->finalSource()->kind == kObjectVariable && operand && operand->stripRefAndQual()->isArray()) {
+    CpppAst* initializer = named->finalSource()->definition();
+    if (initializer && initializer != EMPTY && initializer != CpppSpec::emptyExpr) {
+      request.wantFunction = 0;
+      semSetType(CpppTypes::intType);
+      return this;
+    }
+  }
   return measured(this, operand, request, named && named->finalSource()->kind == kObjectFunction);
 }
 
