@@ -64,17 +64,6 @@ bool builtinAllowed(CpppTypeInfo* from, CpppTypeInfo* to, bool isExplicit) {
   return false;
 }
 
-// Whether the name stands for several functions of one scope (an
-// overload set, which a cast must narrow to one of them).
-bool namesOverloads(CpppAst* operand) {
-  CpppAst* name = std::string_view(operand->kindName) == "AddrExpr" ? operand->son(1) : operand;
-  CpppAst* referred = name->getRefObject();
-  CpppObjectInfo* object = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
-  if (!object || object->finalSource()->kind != kObjectFunction) return false;
-  CpppObjectInfo* next = object->next;
-  return next && next->scope == object->scope && next->identifier == object->identifier;
-}
-
 // The function a conversion to the pointer to function `target` takes: an
 // implicit one, or a cast of several overloads, only the one of the
 // target's type; an explicit cast of one function or of a function
@@ -84,8 +73,35 @@ void checkCastFunctionAddress(CpppTypeInfo* target, CpppAst* operand, CpppResolv
     target->checkFunctionAddress(operand, request, true);
     return;
   }
-  if (operand->semExprType() != target && namesOverloads(operand)) target->checkFunctionAddress(operand, request, true);
+  if (operand->semExprType() != target && CpppExpressions::namesOverloadSet(operand))
+    target->checkFunctionAddress(operand, request, true);
 }
+
+}  // namespace
+
+bool CpppExpressions::namesOverloadSet(CpppAst* operand) {
+  CpppAst* name = std::string_view(operand->kindName) == "AddrExpr" ? operand->son(1) : operand;
+  std::string_view kind(name->kindName);
+  if (kind != "SimpleName" && kind != "QualName") return false;
+  CpppAst* referred = name->getRefObject();
+  CpppObjectInfo* object = referred && referred != EMPTY ? referred->asObjectInfo() : nullptr;
+  if (!object || object->finalSource()->kind != kObjectFunction) return false;
+  CpppObjectInfo* next = object->next;
+  return next && next->scope == object->scope && next->identifier == object->identifier;
+}
+
+bool CpppExpressions::refuseUnchosenOverloads(CpppAst* operand, CpppResolveRequest& request) {
+  if (!namesOverloadSet(operand)) return false;
+  CpppAst* name = std::string_view(operand->kindName) == "AddrExpr" ? operand->son(1) : operand;
+  CpppDiagSink sink = request.error();
+  sink << "`" << writtenName(name) << "' : overloaded function used without a pointer type to choose one"
+       << endMessage;
+  cpppState().translationError = true;
+  operand->markSemError();
+  return true;
+}
+
+namespace {
 
 CpppTypeInfo* targetOf(CpppAst* cast, CpppResolveRequest& request) {
   CpppAst* target = cast->son(0);
@@ -200,6 +216,13 @@ CpppAst* CpppAst_Cast::semExprResolve(CpppResolveRequest& request) {
     target->checkMemberAddress(son(1), request, true);
   from = son(1)->semExprType();
   if (CpppTypeInfo::isUndefined(from)) {
+    markSemError();
+    return typedUndefined(this);
+  }
+  // Only a pointer to a function (or a reference to one) chooses among
+  // the functions of an overloaded name.
+  if (!target->isFunctionPointer() && !target->isMemberPointer() && !(to->isReference() && target->isPlainFunction()) &&
+      CpppExpressions::refuseUnchosenOverloads(son(1), request)) {
     markSemError();
     return typedUndefined(this);
   }

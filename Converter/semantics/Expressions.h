@@ -57,6 +57,16 @@ std::string writtenName(CpppAst* name);
 // True for an expression whose type is a null-constant twin (the literal 0).
 bool isNullConstant(CpppAst* expression);
 
+// Whether an operand is the name of several functions of one scope (or
+// its address): an overload set, which only a target pointer type can
+// narrow to one of them.
+bool namesOverloadSet(CpppAst* operand);
+
+// Message (an error of our own) for an overload set used where no pointer
+// type chooses among its functions (compared, tested, converted to a
+// number); true when it was given.
+bool refuseUnchosenOverloads(CpppAst* operand, CpppResolveRequest& request);
+
 // A conversion of the null constant to a member-pointer type: its value is
 // the record the record's constructor leaves (no member), so the cast is
 // listed among the temporaries, whose lowering makes that record.

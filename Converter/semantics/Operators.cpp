@@ -318,6 +318,7 @@ CpppAst* CpppAst_UnaryExpr::proposeOperator(CpppMatch& match, CpppResolveRequest
   // A function's name is no object to step, and a pointer to a function
   // or to void takes no arithmetic.
   if ((s == "++" || s == "--") && steppedFunction(this, type, request)) return errorFunction(request);
+  if (s == "!" && CpppExpressions::refuseUnchosenOverloads(son(1), request)) return errorFunction(request);
   if ((s == "++" || s == "--") && namesThis(son(1))) {
     report(request, formatMessage(312), this);
     return errorFunction(request);
@@ -521,6 +522,12 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
   bool leftConst = constOperand(son(1), left);
   bool arithmetic = l->isArithmetic() && r->isArithmetic();
   const std::string text = op->getIdentifier().text();
+  // A name of several functions compared or tested has no pointer type to
+  // choose one by.
+  if (userFailed && (isComparison(s) || oneOf(s, {"&&", "||"})) &&
+      (CpppExpressions::refuseUnchosenOverloads(son(1), request) ||
+       CpppExpressions::refuseUnchosenOverloads(son(2), request)))
+    return errorFunction(request);
   if (oneOf(s, {"=", "++", "--"})) {
     if (s != "=" && steppedFunction(this, left, request)) return errorFunction(request);
     if (!leftLvalue) return fail(formatMessage(s == "=" ? 310 : 312));
@@ -706,8 +713,10 @@ CpppAst* CpppAst_BuiltinBinaryExpr::semExprResolve(CpppResolveRequest& request) 
   // when it is evaluated.
   bool conditional = std::string_view(kindName) == "BoolExpr";
   CpppSemContext& context = *request.context;
-  // A member-pointer operand of && or || is the test of its record.
-  auto testMemberPointer = [&](int32_t i, CpppTypeInfo* type) {
+  // A member-pointer operand of && or || is the test of its record; the
+  // name of several functions is tested by no pointer type.
+  auto testMemberPointer = [&](int32_t i, CpppTypeInfo* type) -> CpppTypeInfo* {
+    if (conditional && CpppExpressions::refuseUnchosenOverloads(son(i), request)) return CpppTypes::undefinedType;
     CpppAst* test = conditional ? CpppExpressions::memberPointerIsSet(son(i), request) : nullptr;
     if (!test) return type;
     setSon(i, test);

@@ -302,6 +302,8 @@ CpppTypeInfo* convertSonTo(CpppAst& node, int32_t index, CpppTypeInfo* wanted, C
       return test->semExprType();
     }
   }
+  if (wanted == CpppTypes::boolType && CpppExpressions::refuseUnchosenOverloads(node.son(index), request))
+    return CpppTypes::undefinedType;
   if (node.isTestExpr() && type->isPointer()) return type;
   CpppAst* operand = node.son(index);
   int32_t value = 0;
