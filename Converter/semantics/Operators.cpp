@@ -543,6 +543,14 @@ CpppAst* CpppAst_BinaryExpr::proposeOperator(CpppMatch& match, CpppResolveReques
     // a part without one) is not copied as a plain structure.
     if (s == "=" && userFailed && !operatorFixed() && !initAssign() && lacksAssignment(l))
       return fail(formatMessage(349, l->messageText()));
+    // A volatile class object is assigned, or assigned from, only by an
+    // operator= that takes it so (the generated one does not).
+    auto volatileObject = [](CpppTypeInfo* type) {
+      return (type->isReference() ? type->removeReference() : type)->isVolatile();
+    };
+    if (s == "=" && userFailed && !operatorFixed() && !initAssign() && l->isClassOrUnion() &&
+        (volatileObject(left) || volatileObject(right)))
+      return fail(formatMessage(208, "operator="));
     b = makeBuiltin(op, l, l, l, request);
     convertFirst = false;
     // A function pointer or member-function pointer on the left selects the
