@@ -62,7 +62,7 @@ class UnitBuilder : public ClassTreeTest {
       CpppAst_Object_Function* area = method(c, "area", intType, {}, MemberOptions{.isVirtual = true});
       setSlot(c, 0, area);
       if (derived) {
-        setSlot(c, 1, static_cast<CpppRefListNodeItem*>(previous->type->virtualVector.at(1))->value->asObjectInfo());
+        setSlot(c, 1, static_cast<CpppRefListNodeItem*>(previous->type->virtualTable().vector.at(1))->value->asObjectInfo());
       } else {
         setSlot(c, 1, method(c, "grow", voidType, {intType}, MemberOptions{.isVirtual = true}));
       }
