@@ -744,6 +744,8 @@ CpppTypeInfo* CpppAst_CallExpr::matchFunctionCall(CpppResolveRequest& request, C
   std::vector<CpppTypeInfo*> given = givenArgumentTypes(this);
   applyConversions(match, request);
   refuseUncopiedArguments(this, type, given, request);
+  // operator delete(p) called by name releases as a delete expression does.
+  if (request.context) CpppNewDelete::passToRelease(*request.context, this, this);
   relinkSons(this);
   return type->baseType;
 }

@@ -41,21 +41,6 @@ CpppAst* allocationStart(CpppSemContext& context, CpppObjectInfo* pointer, CpppT
                 at);
 }
 
-// The release routine the prologue declares takes a pointer into xdata:
-// the built-in release call passes its pointer through an explicit cast to
-// that type, since an 8051 compiler may refuse to convert a generic pointer
-// to it implicitly. A class's own operator delete keeps its argument.
-void passToRelease(CpppSemContext& context, CpppAst* call, CpppAst* at) {
-  auto* made = dynamic_cast<CpppAst_CallExpr*>(call);
-  if (!made || made->sonCount() < 2) return;
-  if (made->calledObject != CpppBuiltins::deleteOperator() && made->calledObject != CpppBuiltins::deleteArrayOperator())
-    return;
-  CpppTypeInfo* xdataVoid = CpppTypes::voidType->typeQualify(false, false, CpppSpec::memXdata, nullptr, at);
-  CpppTypeInfo* parameter = xdataVoid->pointerTo(&context, at);
-  CpppAst* argument = made->son(1);
-  made->setSon(1, castTo(parameter, argument, at));
-}
-
 // Whether a class's own operator delete (or delete[], by its internal name)
 // is the two-parameter form that takes the size: declared with
 // (void *, size_t) and not also with the pointer alone, which would be the
@@ -99,6 +84,21 @@ CpppAst* refuse(CpppResolveRequest& request, CpppAst* node, int32_t number) {
 }
 
 }  // namespace
+
+// The release routine the prologue declares takes a pointer into xdata:
+// the built-in release call passes its pointer through an explicit cast to
+// that type, since an 8051 compiler may refuse to convert a generic pointer
+// to it implicitly. A class's own operator delete keeps its argument.
+void CpppNewDelete::passToRelease(CpppSemContext& context, CpppAst* call, CpppAst* at) {
+  auto* made = dynamic_cast<CpppAst_CallExpr*>(call);
+  if (!made || made->sonCount() < 2) return;
+  if (made->calledObject != CpppBuiltins::deleteOperator() && made->calledObject != CpppBuiltins::deleteArrayOperator())
+    return;
+  CpppTypeInfo* xdataVoid = CpppTypes::voidType->typeQualify(false, false, CpppSpec::memXdata, nullptr, at);
+  CpppTypeInfo* parameter = xdataVoid->pointerTo(&context, at);
+  CpppAst* argument = made->son(1);
+  made->setSon(1, castTo(parameter, argument, at));
+}
 
 CpppAst* CpppAst_Delete::semExprResolve(CpppResolveRequest& request) {
   request.wantFunction = 0;

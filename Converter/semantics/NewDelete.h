@@ -10,6 +10,7 @@
 class CpppObjectInfo;
 class CpppResolveRequest;
 class CpppScope;
+class CpppSemContext;
 class CpppTypeInfo;
 
 namespace CpppNewDelete {
@@ -44,6 +45,10 @@ bool builtinServes(CpppObjectInfo* builtin, CpppScope* scope, int32_t count);
 // built-in memory function, made in its final shape.
 CpppAst* memoryCall(CpppAst* written, CpppObjectInfo* builtin, CpppAst* arguments, CpppResolveRequest& request,
                     CpppAst* at);
+// A call of the built-in release function (delete or delete[], of a
+// delete expression or called by name) passes its pointer cast to the
+// xdata pointer the release routine takes; other calls are left alone.
+void passToRelease(CpppSemContext& context, CpppAst* call, CpppAst* at);
 // Resolves node under the request as if it stood in the tree; the node
 // that takes its place.
 CpppAst* resolveDetached(CpppAst* node, CpppResolveRequest& request);
