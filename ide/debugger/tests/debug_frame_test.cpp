@@ -786,6 +786,10 @@ class DebugFrameTest : public QObject {
     ide.controller().SetStartMode(EM_EMULATOR);
     QVERIFY(ide.Run(33017));
     QCOMPARE(QString::fromStdString(ide.controller().ModePaneText()), QString("EMU"));
+    // The serial mechanism, which needs EA: with IE cleared under the
+    // running program its halt is never taken. The device's own pick for a
+    // program is one it can halt, so the test sets the mechanism itself.
+    ide.controller().Debugger()->SetHaltMech(static_cast<HaltMechOp>(0));
     constexpr unsigned char kSfr = 5, kIe = 0xA8;
     for (uint32_t id : {uint32_t(ID_DBG_BREAK), uint32_t(ID_DBG_STOP)}) {
       ide.frame()->ExecuteCommand(32775);  // Go: pulse loops for ever
