@@ -127,12 +127,14 @@ ERRORCODE CTarvelDevice::ChangeHaltMech(int arg) {
   // passes the checks (picked again, it would differ: its own patch now
   // stands at its vector); one the user set is no pick.
   if (haltMechSet_) haltMechPicked_ = false;
-  if (!haltMechSet_ && (RefusesRun(CheckHaltOp(GetHaltMechEnum())) || !CanHaltProgram(GetHaltMechEnum()))) {
+  // The program's IE writes are read once for the whole pick.
+  const IeChanges ie = haltMechSet_ ? IeChanges{} : ProgramIeChanges();
+  if (!haltMechSet_ && (RefusesRun(CheckHaltOp(GetHaltMechEnum())) || !CanHaltProgram(GetHaltMechEnum(), ie))) {
     // No mechanism chosen and the default one would refuse the run (sdcc's
     // start-up code runs through the serial vector) or could not halt it
     // (the program never sets EA): take a free one that can.
     int mech = 0, variant = 0;
-    FreeHaltMech(mech, variant);
+    FreeHaltMech(mech, variant, ie);
     haltMech_ = static_cast<HaltMechOp>(mech);
     haltPolarity_ = variant;
     haltMechPicked_ = true;
@@ -150,7 +152,9 @@ ERRORCODE CTarvelDevice::CheckHaltOp(HaltMechOp op) {
   return result;
 }
 
-void CTarvelDevice::FreeHaltMech(int& mech, int& variant) {
+void CTarvelDevice::FreeHaltMech(int& mech, int& variant) { FreeHaltMech(mech, variant, ProgramIeChanges()); }
+
+void CTarvelDevice::FreeHaltMech(int& mech, int& variant, const IeChanges& ie) {
   const HaltMechOp kept = haltMech_;
   const int keptVariant = haltPolarity_;
   mech = 5, variant = 0;
@@ -160,7 +164,7 @@ void CTarvelDevice::FreeHaltMech(int& mech, int& variant) {
       if (m == 0 && v == 0) continue;  // the serial mechanism has one form
       haltMech_ = static_cast<HaltMechOp>(m);
       haltPolarity_ = v;
-      if (CheckHaltOp(GetHaltMechEnum()) == EC_OK && CanHaltProgram(GetHaltMechEnum())) {
+      if (CheckHaltOp(GetHaltMechEnum()) == EC_OK && CanHaltProgram(GetHaltMechEnum(), ie)) {
         mech = m, variant = m == 0 ? 0 : v, found = true;
         break;
       }
@@ -169,12 +173,12 @@ void CTarvelDevice::FreeHaltMech(int& mech, int& variant) {
   haltPolarity_ = keptVariant;
 }
 
-bool CTarvelDevice::CanHaltProgram(HaltMechOp op) {
+bool CTarvelDevice::CanHaltProgram(HaltMechOp op, const IeChanges& ie) {
   const bool serial = op == HM_SERIAL;
   if (!serial && !ChainedOp(op) && !EmptyOp(op)) return true;  // no vector: no interrupt to keep enabled
-  unsigned char maySet = 0, mayClear = 0;
   // Code that cannot be read says nothing against the mechanism.
-  if (!ProgramIeChanges(maySet, mayClear)) return true;
+  if (!ie.known) return true;
+  const unsigned char maySet = ie.maySet, mayClear = ie.mayClear;
   // The reset trampoline of a mechanism on an interrupt vector sets EA and
   // the interrupt's enable; the serial mechanism's set-up sets ES alone and
   // leaves EA to the program.
@@ -184,11 +188,14 @@ bool CTarvelDevice::CanHaltProgram(HaltMechOp op) {
   return !serial || (maySet & ea) != 0;
 }
 
-bool CTarvelDevice::ProgramIeChanges(unsigned char& maySet, unsigned char& mayClear) {
-  maySet = mayClear = 0;
+CTarvelDevice::IeChanges CTarvelDevice::ProgramIeChanges() {
+  IeChanges result;
   std::vector<unsigned char> code;
   std::vector<bool> seen, targets;
-  if (!LoadedFlow(code, seen, targets, true)) return false;
+  if (!LoadedFlow(code, seen, targets, true)) return result;
+  result.known = true;
+  unsigned char& maySet = result.maySet;
+  unsigned char& mayClear = result.mayClear;
   constexpr unsigned char kIe = 0xA8;
   auto bit = [](unsigned char address) {
     return (address & 0xF8) == kIe ? static_cast<unsigned char>(1u << (address - kIe)) : static_cast<unsigned char>(0);
@@ -220,7 +227,7 @@ bool CTarvelDevice::ProgramIeChanges(unsigned char& maySet, unsigned char& mayCl
     maySet |= sets;
     mayClear |= clears;
   }
-  return true;
+  return result;
 }
 
 std::string CTarvelDevice::HaltMechName(int mech, int variant) {

@@ -589,12 +589,18 @@ class CTarvelDevice : public CTarvelEmu,
   // must set it (the others' reset trampoline sets EA and the enable); and
   // no mechanism with a vector halts a program whose code may clear EA or
   // the interrupt's enable again.
-  bool CanHaltProgram(HaltMechOp op);
+  struct IeChanges {
+    bool known = false;  // the code could be read
+    unsigned char maySet = 0, mayClear = 0;
+  };
+  bool CanHaltProgram(HaltMechOp op, const IeChanges& ie);
   // The IE bits an instruction of the program's flow may set, and those it
   // may clear: SETB, CLR, CPL, JBC or MOV of a bit, or a write of IE (a
-  // MOV, ORL, ANL or XRL immediate changes only what its mask says). False
-  // when the code cannot be read.
-  bool ProgramIeChanges(unsigned char& maySet, unsigned char& mayClear);
+  // MOV, ORL, ANL or XRL immediate changes only what its mask says); not
+  // known when the code cannot be read.
+  IeChanges ProgramIeChanges();
+  // FreeHaltMech with the program's IE writes already read.
+  void FreeHaltMech(int& mech, int& variant, const IeChanges& ie);
   // The program's code as loaded, the whole code space (plus room for the
   // last instruction), and the destinations its jumps, branches and calls
   // name, followed from the reset address; false when it cannot be read.
