@@ -6,11 +6,21 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "debug/simulator/tests/S51Output.h"
 #include "debug/simulator/tools/TraceRunner.h"
 
 namespace {
+
+// A scratch file of this test process's own: ctest runs the tests of this
+// binary as processes side by side, and two that wrote and removed one
+// path took each other's file away.
+std::string ScratchPath(const char* name) {
+  return testing::TempDir() + "glimmer_trace_" + std::to_string(getpid()) + "_" + name;
+}
 
 struct Result {
   int status;
@@ -86,7 +96,7 @@ TEST(TraceTool, BrokenHexFilesAreReported) {
       {":0100000G02FF\n", "bad hexadecimal digit"},
       {":02FFFF000102FD\n:00000001FF\n", "beyond 0xFFFF"},
   };
-  const std::string path = testing::TempDir() + "glimmer_trace_broken.ihx";
+  const std::string path = ScratchPath("broken.ihx");
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << c.text;
     const Result r = RunTool({path});
@@ -145,7 +155,7 @@ std::string HexRecord(uint16_t address, uint8_t type, const std::vector<uint8_t>
 // Three nested DJNZ loops, 1052691 instructions to the SJMP $ at 0x000C:
 // more than the default step limit.
 std::string WriteLongLoop() {
-  const std::string path = testing::TempDir() + "glimmer_trace_long.ihx";
+  const std::string path = ScratchPath("long.ihx");
   std::ofstream(path, std::ios::binary) << HexRecord(0, 0, {0x7D, 0x10,    // MOV R5,#16
                                                             0x7E, 0x00,    // MOV R6,#0
                                                             0x7F, 0x00,    // MOV R7,#0
@@ -190,7 +200,7 @@ TEST(TraceTool, SimulatesTheChipOfTheChipDatabase) {
     const char* line;  // a line of the output
   };
   // MOV DPTR,#0x3000; CLR A; MOVC A,@A+DPTR; SJMP $ (0x0005)
-  const std::string unloaded = testing::TempDir() + "glimmer_trace_unloaded.ihx";
+  const std::string unloaded = ScratchPath("unloaded.ihx");
   std::ofstream(unloaded, std::ios::binary) << HexRecord(0, 0, {0x90, 0x30, 0x00, 0xE4, 0x93, 0x80, 0xFE})
                                             << HexRecord(0, 1, {});
   const std::string dptrs = FixtureDir() + "/dptrs.ihx";
@@ -223,7 +233,7 @@ TEST(TraceTool, SimulatesTheChipOfTheChipDatabase) {
 }
 
 TEST(TraceTool, UnknownOpcodeStopsTheRun) {
-  const std::string path = testing::TempDir() + "glimmer_trace_a5.ihx";
+  const std::string path = ScratchPath("a5.ihx");
   std::ofstream(path, std::ios::binary) << ":0200000000A559\n:00000001FF\n";
   const Result r = RunTool({"--quiet", path});
   std::remove(path.c_str());
